@@ -1,0 +1,15 @@
+# Cross build for 32-bit Windows with Debian's MinGW-w64 (posix threads).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(ZYN_CROSS i686-w64-mingw32)
+set(CMAKE_C_COMPILER   ${ZYN_CROSS}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ZYN_CROSS}-g++-posix)
+set(CMAKE_RC_COMPILER  ${ZYN_CROSS}-windres)
+set(CMAKE_AR           /usr/bin/${ZYN_CROSS}-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB       /usr/bin/${ZYN_CROSS}-ranlib CACHE FILEPATH "")
+
+set(CMAKE_FIND_ROOT_PATH /usr/${ZYN_CROSS})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
