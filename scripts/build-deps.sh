@@ -44,7 +44,7 @@ log() { echo "deps: $*" >&2; }
 # extract PKG: unpacks the downloaded Debian source package (patches applied) into WORK/PKG.
 extract() {
   local dsc
-  dsc=$(ls "$work"/src/"$1"_*.dsc)
+  dsc=$(ls "$work/src/$1/$1"_*.dsc)
   dpkg-source -q -x "$dsc" "$work/$1"
 }
 
@@ -79,17 +79,26 @@ step_tinyxml() {
   cp "$s"/{tinyxml,tinystr}.h "$pre/include/"
 }
 
-step_openssl() {
+# Configured and with its generated headers in place, OpenSSL is enough for SQLCipher to compile.
+step_openssl_headers() {
   extract openssl
   cd "$work/openssl"
   # Debian's pic.patch makes the x86 perlasm emit ELF-only relocations; COFF needs the original.
   patch -R -p1 -s < debian/patches/pic.patch
-  ./Configure mingw no-shared no-tests --cross-compile-prefix=$HOST- CC=gcc-posix CXX=g++-posix
+  # no-autoload-config: the service runs as SYSTEM, and the default openssl.cnf path
+  # (\usr\local\ssl on the current drive) is one that any user can create on Windows.
+  ./Configure mingw no-shared no-tests no-autoload-config --cross-compile-prefix=$HOST- \
+    CC=gcc-posix CXX=g++-posix
   make -j"$jobs" build_generated
-  make -j"$jobs" libcrypto.a
-  mkdir -p "$pre/include" "$pre/lib"
-  cp libcrypto.a "$pre/lib/"
+  mkdir -p "$pre/include"
   cp -r include/openssl "$pre/include/"
+}
+
+step_openssl() {
+  cd "$work/openssl"
+  make -j"$jobs" libcrypto.a
+  mkdir -p "$pre/lib"
+  cp libcrypto.a "$pre/lib/"
 }
 
 # The amalgamations are generated with the host's compiler and tclsh.
@@ -138,14 +147,16 @@ step_sqlite() {
 
 if [ "${1:-}" = --step ]; then
   work=$3 pre=$3/prefix
+  t0=$SECONDS
   "step_$2"
+  echo "step $2: $((SECONDS - t0)) s"
   exit 0
 fi
 
 # --- driver ---
 
 cache=${ZYN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zyn}
-# "package version" lines of every source version the archive offers, newest first per package.
+# "package version" lines, one for every source version the archive's index offers.
 sources=$(apt-cache showsrc --only-source "${PKGS[@]}" 2>/dev/null \
   | awk '/^Package:/{p=$2} /^Version:/{print p, $2}' | sort -u)
 for p in "${PKGS[@]}"; do
@@ -174,11 +185,14 @@ logfile=$cache/deps-$key.log
 declare -A pids=()
 finish() {
   local pid
-  for pid in "${pids[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do  # a step's process group, or a download
+    kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap finish EXIT
+trap 'exit 130' INT TERM
 log "building into $prefix (log: $logfile)"
 
 # newest_first PKG: the versions of PKG on offer, newest first (dpkg's ordering).
@@ -195,50 +209,70 @@ newest_first() {
   printf '%s\n' "${out[@]}"
 }
 
-# The newest version the mirror really serves (an index can name one the pool lacks yet).
-mkdir -p "$work/src" "$work/log"
-versions=""
-for p in "${PKGS[@]}"; do
-  got=""
-  for v in $(newest_first "$p"); do
-    rm -rf "$work/dl" && mkdir "$work/dl"
-    if (cd "$work/dl" && apt-get source --download-only -q "$p=$v") >>"$work/log/download.log" 2>&1; then
-      mv "$work"/dl/* "$work/src/"
-      got=$v
-      break
+# fetch PKG: downloads into WORK/src/PKG the newest version of PKG that the mirror really serves
+# (an index can name a version the pool lacks yet) and notes it in WORK/src/PKG.version.
+fetch() {
+  local v d=$work/src/$1
+  for v in $(newest_first "$1"); do
+    rm -rf "$d" && mkdir -p "$d"
+    if (cd "$d" && apt-get source --download-only -q "$1=$v") >>"$work/log/fetch-$1.log" 2>&1; then
+      echo "$1 $v" >"$d.version"
+      return 0
     fi
   done
-  [ -n "$got" ] || { cat "$work/log/download.log" >"$logfile"; log "cannot download source package $p"; exit 1; }
-  versions+="$p $got"$'\n'
-done
-
-set -m  # each step in its own process group, so that a failure can stop the others' children
-start() {
-  "$self" --step "$1" "$work" >"$work/log/$1.log" 2>&1 9>&- </dev/null &
-  pids[$1]=$!
+  return 1
 }
-await() {
-  local rc=0
-  wait "${pids[$1]}" || rc=$?
-  unset "pids[$1]"
-  if [ $rc -ne 0 ]; then
+
+mkdir -p "$work/src" "$work/log"
+for p in "${PKGS[@]}"; do
+  fetch "$p" &
+  pids[fetch-$p]=$!
+done
+for p in "${PKGS[@]}"; do
+  if ! wait "${pids[fetch-$p]}"; then
     cat "$work"/log/*.log >"$logfile"
-    log "step $1 failed (exit $rc); its log ends:"
-    tail -n 30 "$work/log/$1.log" >&2
+    log "cannot download source package $p"
     exit 1
   fi
-}
+  unset "pids[fetch-$p]"
+done
 
-for s in openssl sqlcipher_source sqlite zlib tinyxml; do start "$s"; done
-await zlib
-start libpng
-await openssl
-await sqlcipher_source
-start sqlcipher
-for s in sqlite tinyxml libpng sqlcipher; do await "$s"; done
+# The steps and what each needs done first; a step starts as soon as its needs are met, and the
+# first failure stops the rest.
+readonly STEPS=(openssl_headers openssl sqlcipher_source sqlcipher sqlite zlib libpng tinyxml)
+declare -A needs=([openssl]=openssl_headers [sqlcipher]="openssl_headers sqlcipher_source"
+                  [libpng]=zlib)
+declare -A names=()
+finished=" "
+set -m  # each step in its own process group, so that a failure can stop the others' children
+start_ready() {
+  local s n
+  for s in "${STEPS[@]}"; do
+    [[ -z ${pids[$s]:-} && $finished != *" $s "* ]] || continue
+    for n in ${needs[$s]:-}; do [[ $finished == *" $n "* ]] || continue 2; done
+    "$self" --step "$s" "$work" >"$work/log/$s.log" 2>&1 9>&- </dev/null &
+    pids[$s]=$!
+    names[$!]=$s
+  done
+}
+start_ready
+while [ ${#pids[@]} -gt 0 ]; do
+  rc=0
+  wait -n -p pid "${pids[@]}" || rc=$?
+  s=${names[$pid]}
+  unset "pids[$s]"
+  if [ $rc -ne 0 ]; then
+    cat "$work"/log/*.log >"$logfile"
+    log "step $s failed (exit $rc); its log ends:"
+    tail -n 30 "$work/log/$s.log" >&2
+    exit 1
+  fi
+  finished+="$s "
+  start_ready
+done
 set +m
 
-printf '%s' "$versions" >"$work/prefix/VERSIONS"
+cat "$work"/src/*.version >"$work/prefix/VERSIONS"
 cat "$work"/log/*.log >"$logfile"
 rm -rf "$prefix"  # a leftover without its stamp
 mv "$work/prefix" "$prefix"
