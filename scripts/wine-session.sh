@@ -26,12 +26,13 @@ ${display:+export DISPLAY='$display'}
 EOV
 }
 
-# A ready prefix is cached once per Wine version; every build folder copies it (0.4 s).
+# A ready prefix is cached once per Wine version and settings; every build folder copies it
+# (0.4 s), and copies it again when the settings changed.
 make_prefix() {
-  [ -f "$prefix/system.reg" ] && return 0
   local ver template
   ver=$(wine --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' _)
-  template="$cache/wineprefix-$ver-v1"
+  template="$cache/wineprefix-$ver-$(sha1sum <"$here/wine-prefix-settings.py" | cut -c1-12)"
+  [ -f "$prefix/system.reg" ] && [ "$(cat "$prefix/.zyn-template" 2>/dev/null)" = "$template" ] && return 0
   mkdir -p "$cache"
   (
     flock 8
@@ -39,16 +40,17 @@ make_prefix() {
       rm -rf "$template.tmp"
       WINEPREFIX="$template.tmp" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' \
         DISPLAY= wineboot -i </dev/null >/dev/null 2>&1 8>&-
-      python3 "$here/wine-fonts.py" "$template.tmp/drive_c/fonts.reg"
+      python3 "$here/wine-prefix-settings.py" "$template.tmp/drive_c/settings.reg"
       WINEPREFIX="$template.tmp" DISPLAY= WINEDEBUG=-all \
-        wine regedit /S 'C:\fonts.reg' </dev/null >/dev/null 2>&1 8>&-
-      rm -f "$template.tmp/drive_c/fonts.reg"
+        wine regedit /S 'C:\settings.reg' </dev/null >/dev/null 2>&1 8>&-
+      rm -f "$template.tmp/drive_c/settings.reg"
       WINEPREFIX="$template.tmp" wineserver -w 8>&-
       mv "$template.tmp" "$template"
     fi
   ) 8>"$cache/.prefix.lock"
   rm -rf "$prefix"
   cp -a "$template" "$prefix"
+  echo "$template" >"$prefix/.zyn-template"
 }
 
 display_alive() {

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Writes a .reg file (UTF-16, regedit 5 format) that maps the Windows font faces the
-programs ask for onto WenQuanYi Micro Hei, so that Chinese text renders in a fresh prefix."""
+"""Writes the .reg file (UTF-16, regedit 5 format) of the test prefix's settings: the Windows
+font faces the programs ask for map onto WenQuanYi Micro Hei, so that Chinese text renders in a
+fresh prefix, and a crashing program ends at once (exit code 5) instead of waiting in the crash
+dialog of Wine's debugger."""
 import sys
 
 FACE = "WenQuanYi Micro Hei"
@@ -19,5 +21,6 @@ lines = ["Windows Registry Editor Version 5.00", "",
 lines += ['"%s"="%s"' % (name, FACE) for name in REPLACED]
 lines += ["", r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]"]
 lines += ['"%s"=%s' % (name, multi_sz(LINK)) for name in LINKED]
+lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\WineDbg]", '"ShowCrashDialog"=dword:00000000']
 with open(sys.argv[1], "wb") as out:
     out.write(b"\xff\xfe" + "\r\n".join(lines + [""]).encode("utf-16-le"))
