@@ -1,0 +1,109 @@
+#include "LogFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+LogFile::LogFile(const CString& path)
+    : m_path(path), m_file(nullptr), m_waiting(0), m_position(0), m_size(0) {}
+
+LogFile::~LogFile() { Close(); }
+
+BOOL LogFile::Open() {
+  if (m_file) return TRUE;
+  HANDLE file = CreateFileW(m_path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  m_file = file;
+  m_size = GetFileSize(file, nullptr);
+  m_position = 0;
+  m_waiting = 0;
+  return TRUE;
+}
+
+BOOL LogFile::Close() {
+  if (m_file) CloseHandle(m_file);
+  m_file = nullptr;
+  m_waiting = 0;
+  m_position = 0;
+  m_size = 0;
+  return TRUE;
+}
+
+BOOL LogFile::Read(void* buffer, DWORD count, DWORD* read) {
+  *read = 0;
+  if (!m_file) return FALSE;
+  BYTE* out = static_cast<BYTE*>(buffer);
+  DWORD given = 0;
+  while (given < count) {
+    if (m_waiting) {
+      const DWORD take = std::min(m_waiting, count - given);
+      std::memcpy(out + given, m_buffer, take);
+      std::memmove(m_buffer, m_buffer + take, m_waiting - take);
+      m_waiting -= take;
+      given += take;
+      continue;
+    }
+    if (m_position >= m_size) break;  // bytes appended after opening are not read
+    DWORD got = 0;
+    if (!ReadFile(m_file, m_buffer, std::min(kBufferSize, m_size - m_position), &got, nullptr) ||
+        got == 0)
+      return FALSE;
+    m_position += got;
+    m_waiting = got;
+  }
+  *read = given;
+  return TRUE;
+}
+
+BOOL LogFile::Write(const void* bytes, DWORD count, DWORD* written) {
+  *written = 0;
+  if (!m_file) return FALSE;
+  if (m_waiting) {
+    // Write where the reader stands, not behind what it buffered.
+    if (SetFilePointer(m_file, -static_cast<LONG>(m_waiting), nullptr, FILE_CURRENT) ==
+        INVALID_SET_FILE_POINTER)
+      return FALSE;
+    m_position -= m_waiting;
+    m_waiting = 0;
+  }
+  if (!WriteFile(m_file, bytes, count, written, nullptr)) return FALSE;
+  m_position += *written;
+  return *written == count;
+}
+
+BOOL LogFile::Rewind() { return Seek(0, FILE_BEGIN); }
+
+BOOL LogFile::Seek(LONGLONG distance, DWORD method) {
+  if (!m_file) return FALSE;
+  if (method == FILE_CURRENT) distance -= m_waiting;
+  LARGE_INTEGER move, moved;
+  move.QuadPart = distance;
+  if (!SetFilePointerEx(m_file, move, &moved, method)) return FALSE;
+  m_position = static_cast<DWORD>(moved.QuadPart);
+  m_waiting = 0;
+  return TRUE;
+}
+
+DWORD LogFile::GetSize() const { return m_file ? GetFileSize(m_file, nullptr) : 0; }
+
+BOOL LogFile::SetEnd() { return m_file && !m_waiting && SetEndOfFile(m_file); }
+
+DWORD LogFile::Remaining() const {
+  return (m_size > m_position ? m_size - m_position : 0) + m_waiting;
+}
+
+BOOL LogFile::ReadString(CString& target, DWORD length, LogFile& file) {
+  if (length == 0) return TRUE;
+  std::vector<wchar_t> text(length / 2 + 2, 0);  // zero-filled, at least two bytes longer
+  DWORD read = 0;
+  const BOOL result = file.Read(text.data(), length, &read);
+  target = text.data();
+  return result;
+}
+
+BOOL LogFile::WriteStringBytes(const CString& text, LogFile& file) {
+  if (text.IsEmpty()) return TRUE;
+  DWORD written = 0;
+  return file.Write(static_cast<LPCWSTR>(text), text.GetLength() * sizeof(wchar_t), &written);
+}

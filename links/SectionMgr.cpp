@@ -1,0 +1,95 @@
+#include "SectionMgr.h"
+
+#include <shellapi.h>
+
+#include "ProtectSettings.h"
+#include "StowbinApi.h"
+
+namespace {
+
+const wchar_t kViewerTitle[] = L"Zyn杀毒文件恢复区";
+const char kViewerMutex[] = "Global\\ZynRidad";
+constexpr int kMaxFolderNameChars = 256;
+
+}  // namespace
+
+CSectionMgr::CSectionMgr(LPCWSTR folderName) : m_folderName(folderName) {}
+
+CSectionMgr::~CSectionMgr() { Close(); }
+
+BOOL CSectionMgr::PrepareStoreFolder(LPCWSTR name, CString& path) {
+  WCHAR windows[MAX_PATH] = {};
+  const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  if (length < 3 || length >= MAX_PATH)
+    return FALSE;
+  path = CString(windows, 3) + CString(name).Left(kMaxFolderNameChars);
+  DWORD attributes = GetFileAttributesW(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path);
+  }
+  if (!CreateDirectoryW(path, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    return FALSE;
+  attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return FALSE;
+  const DWORD hiddenSystem = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  if ((attributes & hiddenSystem) != hiddenSystem)
+    SetFileAttributesW(path, (attributes & ~FILE_ATTRIBUTE_DIRECTORY) | hiddenSystem);
+  return TRUE;
+}
+
+BOOL CSectionMgr::Open() {
+  CString folder;
+  if (!PrepareStoreFolder(m_folderName, folder))
+    return FALSE;
+  Close();
+  m_hStore = SB_OpenStore(folder);
+  m_strFolder = folder;
+  m_strStoreFolder = folder;
+  return TRUE;
+}
+
+void CSectionMgr::Close() {
+  if (m_hStore == 0)
+    return;
+  SB_CloseStore(m_hStore);
+  m_hStore = 0;
+}
+
+int CSectionMgr::CountItems() {
+  if (m_hStore == 0)
+    Open();
+  if (m_hStore == 0)
+    return 0;
+  const DWORD find = SB_FindFirstItem(m_hStore);
+  int count = 0;
+  while (_SB_FindNextItemForCount(find, m_hStore))
+    ++count;
+  SB_FindClose(find, m_hStore);
+  return count;
+}
+
+BOOL CSectionMgr::ShowViewer() {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, kViewerMutex);
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) {
+    if (mutex != nullptr)
+      CloseHandle(mutex);
+    HWND viewer = FindWindowW(nullptr, kViewerTitle);
+    if (viewer == nullptr)
+      return FALSE;
+    if (IsIconic(viewer))
+      ShowWindow(viewer, SW_RESTORE);
+    SetForegroundWindow(viewer);
+    return TRUE;
+  }
+  ShellExecuteW(nullptr, L"Open", GetViewerExePath(), nullptr, nullptr, SW_SHOW);
+  if (mutex != nullptr) {
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  }
+  return TRUE;
+}
+
+CString CSectionMgr::GetViewerExePath() { return GetModuleFolder() + L"ZynRidad.exe"; }

@@ -1,0 +1,184 @@
+// The service check against a dummy service installed as "Zynrp" in Wine's service manager (and
+// deleted again), the failure actions through a recording seam, and the program starts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MonitorCheck.h"
+#include "StagedFolder.h"
+
+namespace {
+
+class ServiceManager {
+ public:
+  ServiceManager() : m_manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)) {}
+  ~ServiceManager() { CloseServiceHandle(m_manager); }
+  SC_HANDLE Get() const { return m_manager; }
+
+ private:
+  SC_HANDLE m_manager;
+};
+
+// Stops and deletes the service "Zynrp" when there is one.
+void RemoveService() {
+  ServiceManager manager;
+  SC_HANDLE service = OpenServiceW(manager.Get(), L"Zynrp", SERVICE_ALL_ACCESS);
+  if (service == nullptr)
+    return;
+  SERVICE_STATUS status = {};
+  ControlService(service, SERVICE_CONTROL_STOP, &status);
+  for (int i = 0; i < 250 && QueryServiceStatus(service, &status) &&
+                  status.dwCurrentState != SERVICE_STOPPED;
+       ++i)
+    Sleep(20);
+  DeleteService(service);
+  CloseServiceHandle(service);
+}
+
+DWORD ServiceState() {
+  ServiceManager manager;
+  SC_HANDLE service = OpenServiceW(manager.Get(), L"Zynrp", SERVICE_QUERY_STATUS);
+  SERVICE_STATUS status = {};
+  const bool read = service && QueryServiceStatus(service, &status);
+  if (service)
+    CloseServiceHandle(service);
+  return read ? status.dwCurrentState : 0;
+}
+
+bool WaitForState(DWORD state) {
+  for (int i = 0; i < 500; ++i) {
+    if (ServiceState() == state)
+      return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+class RecordingSystem : public CMonitorCheckSystem {
+ public:
+  BOOL ChangeConfig2(SC_HANDLE, DWORD level, void* info) override {
+    ++calls;
+    m_level = level;
+    const auto* failure = static_cast<const SERVICE_FAILURE_ACTIONSW*>(info);
+    resetPeriod = failure->dwResetPeriod;
+    rebootMessage = failure->lpRebootMsg;
+    command = failure->lpCommand;
+    actions.assign(failure->lpsaActions, failure->lpsaActions + failure->cActions);
+    return FALSE;  // the answer does not matter to the caller
+  }
+  int calls = 0;
+  DWORD m_level = 0, resetPeriod = 0;
+  const wchar_t* rebootMessage = L"unset";
+  const wchar_t* command = L"unset";
+  std::vector<SC_ACTION> actions;
+};
+
+class ServiceCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    release_ = CreateEventW(nullptr, TRUE, FALSE, L"ZynLinksTestServiceRelease");
+    RemoveService();
+  }
+  void TearDown() override {
+    SetEvent(release_);  // a pending start completes, so that the service can be stopped
+    RemoveService();
+    CloseHandle(release_);
+  }
+
+  static void Install(const wchar_t* mode) {
+    ServiceManager manager;
+    const std::wstring path = L"\"" + zyntest::BinFolder() + L"links_dummy_service.exe\" " + mode;
+    SC_HANDLE service = CreateServiceW(manager.Get(), L"Zynrp", L"Zynrp test double",
+                                       SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                                       SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, path.c_str(),
+                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(service, nullptr) << GetLastError();
+    CloseServiceHandle(service);
+  }
+
+  HANDLE release_ = nullptr;
+};
+
+TEST_F(ServiceCheckTest, NoServiceIsNeitherRunningNorStartable) {
+  RecordingSystem system;
+  const CMonitorCheck check(system);
+  EXPECT_FALSE(check.IsServiceRunning());
+  EXPECT_FALSE(check.StartService());
+  EXPECT_FALSE(check.SetFailureActions(true));
+  EXPECT_EQ(system.calls, 0);
+}
+
+TEST_F(ServiceCheckTest, InstalledServiceStartsAndCountsAsRunningThenAndAfter) {
+  Install(L"run");
+  const CMonitorCheck check;
+  EXPECT_FALSE(check.IsServiceRunning()) << "installed, not started";
+  EXPECT_TRUE(check.StartService());
+  ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+  EXPECT_TRUE(check.IsServiceRunning());
+  EXPECT_TRUE(check.StartService()) << "already running counts as started";
+  EXPECT_TRUE(check.StartServiceByName(L"Zynrp"));
+  EXPECT_FALSE(check.StartServiceByName(L"ZynNoSuchService"));
+}
+
+TEST_F(ServiceCheckTest, PendingStartCountsAsRunning) {
+  Install(L"pending");
+  const CMonitorCheck check;
+  ASSERT_TRUE(check.StartService());
+  ASSERT_TRUE(WaitForState(SERVICE_START_PENDING));
+  EXPECT_TRUE(check.IsServiceRunning());
+  SetEvent(release_);
+  ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+}
+
+TEST_F(ServiceCheckTest, FailureActionsAreThreeRestartsOrThreeNothings) {
+  Install(L"run");
+  for (const bool restart : {true, false}) {
+    RecordingSystem system;
+    EXPECT_TRUE(CMonitorCheck(system).SetFailureActions(restart)) << restart;
+    ASSERT_EQ(system.calls, 1);
+    EXPECT_EQ(system.m_level, static_cast<DWORD>(SERVICE_CONFIG_FAILURE_ACTIONS));
+    EXPECT_EQ(system.resetPeriod, 86400u);
+    EXPECT_EQ(system.rebootMessage, nullptr);
+    EXPECT_EQ(system.command, nullptr);
+    ASSERT_EQ(system.actions.size(), 3u);
+    for (const SC_ACTION& action : system.actions) {
+      EXPECT_EQ(action.Type, restart ? SC_ACTION_RESTART : SC_ACTION_NONE);
+      EXPECT_EQ(action.Delay, 60000u);
+    }
+  }
+  // The service manager itself takes them (Wine keeps none, but accepts the call).
+  EXPECT_TRUE(CMonitorCheck().SetFailureActions(true));
+}
+
+TEST(SafeModeInstanceTest, FollowsTheBodysMutex) {
+  const CMonitorCheck check;
+  EXPECT_FALSE(check.IsSafeModeInstance());
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Global\\Zynrp_safemode");
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_TRUE(check.IsSafeModeInstance());
+  CloseHandle(mutex);
+  EXPECT_FALSE(check.IsSafeModeInstance());
+}
+
+TEST(ProgramStartTest, InstallRunsTheServiceProgramAndWaitsForIt) {
+  const zyntest::StagedFolder folder;
+  std::wstring path = folder.Path();
+  path.pop_back();  // the folder is given without its backslash
+  const CMonitorCheck check;
+  EXPECT_FALSE(check.InstallService(path.c_str())) << "no Zynrp.exe there";
+  ASSERT_TRUE(folder.CopyFromBin(L"links_marker.exe", L"Zynrp.exe"));
+  EXPECT_TRUE(check.InstallService(path.c_str()));
+  const std::string marker = folder.ReadFile(L"marker.txt");
+  const std::string narrowPath(path.begin(), path.end());
+  EXPECT_EQ(marker, "\"" + narrowPath + "\\Zynrp.exe\" /install\r\n" + narrowPath + "\r\n");
+}
+
+TEST(ProgramStartTest, RunElevatedWaitsUpToTheGivenTime) {
+  const zyntest::StagedFolder folder;
+  ASSERT_TRUE(folder.CopyFromBin(L"links_marker.exe", L"Zynrp.exe"));
+  const std::wstring program = folder / L"Zynrp.exe";
+  EXPECT_TRUE(RunElevatedAndWait(nullptr, program.c_str(), L"/x", folder.Path().c_str(), 30000));
+  EXPECT_NE(folder.ReadFile(L"marker.txt").find(" /x\r\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+// A resource-only fixture DLL.
