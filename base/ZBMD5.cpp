@@ -1,0 +1,175 @@
+#include "ZBMD5.h"
+
+#include <cstring>
+
+#include "ZBErrObj.h"
+
+namespace {
+
+constexpr DWORD kFilePiece = 32768;
+
+inline uint32_t Rotate(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline uint32_t Load32(const BYTE* p) {
+  uint32_t v;
+  memcpy(&v, p, sizeof(v));  // the platform is little-endian
+  return v;
+}
+
+#define ZB_MD5_STEP(f, a, b, c, d, x, t, s) \
+  a += f(b, c, d) + (x) + (t);             \
+  a = Rotate(a, s) + b;
+
+#define ZB_MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define ZB_MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
+#define ZB_MD5_H(x, y, z) ((x) ^ (y) ^ (z))
+#define ZB_MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
+
+}  // namespace
+
+void ZBMD5::Init() {
+  m_count[0] = m_count[1] = 0;
+  m_state[0] = 0x67452301;
+  m_state[1] = 0xefcdab89;
+  m_state[2] = 0x98badcfe;
+  m_state[3] = 0x10325476;
+}
+
+void ZBMD5::Transform(const BYTE* blocks, size_t count) {
+  uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
+  for (; count; --count, blocks += 64) {
+    uint32_t x[16];
+    for (int i = 0; i < 16; ++i) x[i] = Load32(blocks + 4 * i);
+    const uint32_t aa = a, bb = b, cc = c, dd = d;
+
+    ZB_MD5_STEP(ZB_MD5_F, a, b, c, d, x[0], 0xd76aa478, 7)
+    ZB_MD5_STEP(ZB_MD5_F, d, a, b, c, x[1], 0xe8c7b756, 12)
+    ZB_MD5_STEP(ZB_MD5_F, c, d, a, b, x[2], 0x242070db, 17)
+    ZB_MD5_STEP(ZB_MD5_F, b, c, d, a, x[3], 0xc1bdceee, 22)
+    ZB_MD5_STEP(ZB_MD5_F, a, b, c, d, x[4], 0xf57c0faf, 7)
+    ZB_MD5_STEP(ZB_MD5_F, d, a, b, c, x[5], 0x4787c62a, 12)
+    ZB_MD5_STEP(ZB_MD5_F, c, d, a, b, x[6], 0xa8304613, 17)
+    ZB_MD5_STEP(ZB_MD5_F, b, c, d, a, x[7], 0xfd469501, 22)
+    ZB_MD5_STEP(ZB_MD5_F, a, b, c, d, x[8], 0x698098d8, 7)
+    ZB_MD5_STEP(ZB_MD5_F, d, a, b, c, x[9], 0x8b44f7af, 12)
+    ZB_MD5_STEP(ZB_MD5_F, c, d, a, b, x[10], 0xffff5bb1, 17)
+    ZB_MD5_STEP(ZB_MD5_F, b, c, d, a, x[11], 0x895cd7be, 22)
+    ZB_MD5_STEP(ZB_MD5_F, a, b, c, d, x[12], 0x6b901122, 7)
+    ZB_MD5_STEP(ZB_MD5_F, d, a, b, c, x[13], 0xfd987193, 12)
+    ZB_MD5_STEP(ZB_MD5_F, c, d, a, b, x[14], 0xa679438e, 17)
+    ZB_MD5_STEP(ZB_MD5_F, b, c, d, a, x[15], 0x49b40821, 22)
+
+    ZB_MD5_STEP(ZB_MD5_G, a, b, c, d, x[1], 0xf61e2562, 5)
+    ZB_MD5_STEP(ZB_MD5_G, d, a, b, c, x[6], 0xc040b340, 9)
+    ZB_MD5_STEP(ZB_MD5_G, c, d, a, b, x[11], 0x265e5a51, 14)
+    ZB_MD5_STEP(ZB_MD5_G, b, c, d, a, x[0], 0xe9b6c7aa, 20)
+    ZB_MD5_STEP(ZB_MD5_G, a, b, c, d, x[5], 0xd62f105d, 5)
+    ZB_MD5_STEP(ZB_MD5_G, d, a, b, c, x[10], 0x02441453, 9)
+    ZB_MD5_STEP(ZB_MD5_G, c, d, a, b, x[15], 0xd8a1e681, 14)
+    ZB_MD5_STEP(ZB_MD5_G, b, c, d, a, x[4], 0xe7d3fbc8, 20)
+    ZB_MD5_STEP(ZB_MD5_G, a, b, c, d, x[9], 0x21e1cde6, 5)
+    ZB_MD5_STEP(ZB_MD5_G, d, a, b, c, x[14], 0xc33707d6, 9)
+    ZB_MD5_STEP(ZB_MD5_G, c, d, a, b, x[3], 0xf4d50d87, 14)
+    ZB_MD5_STEP(ZB_MD5_G, b, c, d, a, x[8], 0x455a14ed, 20)
+    ZB_MD5_STEP(ZB_MD5_G, a, b, c, d, x[13], 0xa9e3e905, 5)
+    ZB_MD5_STEP(ZB_MD5_G, d, a, b, c, x[2], 0xfcefa3f8, 9)
+    ZB_MD5_STEP(ZB_MD5_G, c, d, a, b, x[7], 0x676f02d9, 14)
+    ZB_MD5_STEP(ZB_MD5_G, b, c, d, a, x[12], 0x8d2a4c8a, 20)
+
+    ZB_MD5_STEP(ZB_MD5_H, a, b, c, d, x[5], 0xfffa3942, 4)
+    ZB_MD5_STEP(ZB_MD5_H, d, a, b, c, x[8], 0x8771f681, 11)
+    ZB_MD5_STEP(ZB_MD5_H, c, d, a, b, x[11], 0x6d9d6122, 16)
+    ZB_MD5_STEP(ZB_MD5_H, b, c, d, a, x[14], 0xfde5380c, 23)
+    ZB_MD5_STEP(ZB_MD5_H, a, b, c, d, x[1], 0xa4beea44, 4)
+    ZB_MD5_STEP(ZB_MD5_H, d, a, b, c, x[4], 0x4bdecfa9, 11)
+    ZB_MD5_STEP(ZB_MD5_H, c, d, a, b, x[7], 0xf6bb4b60, 16)
+    ZB_MD5_STEP(ZB_MD5_H, b, c, d, a, x[10], 0xbebfbc70, 23)
+    ZB_MD5_STEP(ZB_MD5_H, a, b, c, d, x[13], 0x289b7ec6, 4)
+    ZB_MD5_STEP(ZB_MD5_H, d, a, b, c, x[0], 0xeaa127fa, 11)
+    ZB_MD5_STEP(ZB_MD5_H, c, d, a, b, x[3], 0xd4ef3085, 16)
+    ZB_MD5_STEP(ZB_MD5_H, b, c, d, a, x[6], 0x04881d05, 23)
+    ZB_MD5_STEP(ZB_MD5_H, a, b, c, d, x[9], 0xd9d4d039, 4)
+    ZB_MD5_STEP(ZB_MD5_H, d, a, b, c, x[12], 0xe6db99e5, 11)
+    ZB_MD5_STEP(ZB_MD5_H, c, d, a, b, x[15], 0x1fa27cf8, 16)
+    ZB_MD5_STEP(ZB_MD5_H, b, c, d, a, x[2], 0xc4ac5665, 23)
+
+    ZB_MD5_STEP(ZB_MD5_I, a, b, c, d, x[0], 0xf4292244, 6)
+    ZB_MD5_STEP(ZB_MD5_I, d, a, b, c, x[7], 0x432aff97, 10)
+    ZB_MD5_STEP(ZB_MD5_I, c, d, a, b, x[14], 0xab9423a7, 15)
+    ZB_MD5_STEP(ZB_MD5_I, b, c, d, a, x[5], 0xfc93a039, 21)
+    ZB_MD5_STEP(ZB_MD5_I, a, b, c, d, x[12], 0x655b59c3, 6)
+    ZB_MD5_STEP(ZB_MD5_I, d, a, b, c, x[3], 0x8f0ccc92, 10)
+    ZB_MD5_STEP(ZB_MD5_I, c, d, a, b, x[10], 0xffeff47d, 15)
+    ZB_MD5_STEP(ZB_MD5_I, b, c, d, a, x[1], 0x85845dd1, 21)
+    ZB_MD5_STEP(ZB_MD5_I, a, b, c, d, x[8], 0x6fa87e4f, 6)
+    ZB_MD5_STEP(ZB_MD5_I, d, a, b, c, x[15], 0xfe2ce6e0, 10)
+    ZB_MD5_STEP(ZB_MD5_I, c, d, a, b, x[6], 0xa3014314, 15)
+    ZB_MD5_STEP(ZB_MD5_I, b, c, d, a, x[13], 0x4e0811a1, 21)
+    ZB_MD5_STEP(ZB_MD5_I, a, b, c, d, x[4], 0xf7537e82, 6)
+    ZB_MD5_STEP(ZB_MD5_I, d, a, b, c, x[11], 0xbd3af235, 10)
+    ZB_MD5_STEP(ZB_MD5_I, c, d, a, b, x[2], 0x2ad7d2bb, 15)
+    ZB_MD5_STEP(ZB_MD5_I, b, c, d, a, x[9], 0xeb86d391, 21)
+
+    a += aa;
+    b += bb;
+    c += cc;
+    d += dd;
+  }
+  m_state[0] = a;
+  m_state[1] = b;
+  m_state[2] = c;
+  m_state[3] = d;
+}
+
+void ZBMD5::Update(const void* data, DWORD length) {
+  const BYTE* input = static_cast<const BYTE*>(data);
+  const DWORD used = (m_count[0] >> 3) & 63;
+  const uint32_t bits = length << 3;
+  m_count[0] += bits;
+  if (m_count[0] < bits) ++m_count[1];
+  m_count[1] += length >> 29;
+
+  if (used) {
+    const DWORD room = 64 - used;
+    if (length < room) {
+      memcpy(m_buffer + used, input, length);
+      return;
+    }
+    memcpy(m_buffer + used, input, room);
+    Transform(m_buffer, 1);
+    input += room;
+    length -= room;
+  }
+  if (length >= 64) {
+    Transform(input, length / 64);
+    input += length & ~63u;
+    length &= 63;
+  }
+  memcpy(m_buffer, input, length);
+}
+
+void ZBMD5::Final(BYTE digest[kDigestSize]) {
+  BYTE lengthBytes[8];
+  memcpy(lengthBytes, m_count, sizeof(lengthBytes));
+  static const BYTE kPadding[64] = {0x80};
+  const DWORD used = (m_count[0] >> 3) & 63;
+  Update(kPadding, used < 56 ? 56 - used : 120 - used);
+  Update(lengthBytes, sizeof(lengthBytes));
+  memcpy(digest, m_state, kDigestSize);
+  SecureZeroMemory(this, sizeof(*this));
+}
+
+BOOL ZBMD5::HashFile(HANDLE file, BYTE digest[kDigestSize]) {
+  return ZBCallBoundary([&] {
+    ZBMD5 md5;
+    if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
+      ZB_THROW_SYS(L"设置文件指针失败");
+    }
+    BYTE buffer[kFilePiece];
+    DWORD read = 0;
+    do {
+      if (!ReadFile(file, buffer, kFilePiece, &read, nullptr)) ZB_THROW_SYS(L"读文件失败");
+      if (read) md5.Update(buffer, read);
+    } while (read == kFilePiece);
+    md5.Final(digest);
+  });
+}

@@ -1,0 +1,146 @@
+// ZBPEParser: windowed reading and the whole-file digest.
+//
+// Every request goes through one window of kWindowSize bytes. While hashing is on, the bytes
+// [0, m_hashedUpTo) have been fed to m_md5 in file order; a read beyond that point first reads
+// and hashes the gap, so that a file that is parsed and then digested is read only once.
+#include <cstring>
+
+#include "ZBPEParser.h"
+
+void ZBPEParser::RequireWindow() const {
+  if (!m_window) ZB_THROW_APP(ZBAPP_WRONG_USE, L"文件没有打开或者不是PE文件");
+}
+
+void ZBPEParser::Seek(ULONGLONG offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(m_file, to, nullptr, FILE_BEGIN)) {
+    ZB_THROW_SYS(L"SetFilePointerEx(%I64d) 失败", static_cast<LONGLONG>(offset));
+  }
+}
+
+void ZBPEParser::ReadExact(void* buffer, DWORD length) {
+  DWORD got = 0;
+  if (!ReadFile(m_file, buffer, length, &got, nullptr)) ZB_THROW_SYS(L"读文件失败");
+  if (got != length) ZB_THROW_APP(ZBAPP_BAD_DATA, L"文件缺失");
+}
+
+// Reads and hashes [m_hashedUpTo, offset) in pieces of the block size, the remainder first;
+// leaves the file pointer at `offset`.
+void ZBPEParser::HashGap(BYTE* buffer, DWORD length, ULONGLONG offset) {
+  Seek(m_hashedUpTo);
+  BYTE* piece = buffer;
+  DWORD block = length;
+  if (length < kWindowSize) {
+    piece = m_window.get();
+    block = kWindowSize;
+    m_windowLength = 0;
+  }
+  ULONGLONG gap = offset - m_hashedUpTo;
+  DWORD size = static_cast<DWORD>(gap % block);
+  if (size == 0) size = block;
+  while (gap) {
+    ReadExact(piece, size);
+    m_md5.Update(piece, size);
+    m_hashedUpTo += size;
+    gap -= size;
+    size = block;
+  }
+}
+
+void ZBPEParser::ReadFromFile(void* buffer, DWORD length, ULONGLONG offset) {
+  BYTE* bytes = static_cast<BYTE*>(buffer);
+  if (m_hashWhileReading && offset > m_hashedUpTo) {
+    HashGap(bytes, length, offset);
+  } else {
+    Seek(offset);
+  }
+  ReadExact(bytes, length);
+  const ULONGLONG end = offset + length;
+  if (m_hashWhileReading && end > m_hashedUpTo) {
+    const DWORD skip = static_cast<DWORD>(m_hashedUpTo - offset);
+    m_md5.Update(bytes + skip, length - skip);
+    m_hashedUpTo = end;
+  }
+}
+
+void ZBPEParser::ReadWindowed(void* buffer, ULONGLONG offset, DWORD length) {
+  if (length == 0) return;
+  RequireWindow();
+  m_nextOffset = offset + length;
+  if (offset > m_fileSize || length > m_fileSize - offset) ZB_THROW_APP(ZBAPP_BAD_DATA, L"文件缺失");
+
+  BYTE* out = static_cast<BYTE*>(buffer);
+  BYTE* window = m_window.get();
+  const ULONGLONG windowEnd = m_windowStart + m_windowLength;
+  if (m_windowLength && offset >= m_windowStart && offset < windowEnd) {
+    const DWORD available = static_cast<DWORD>(windowEnd - offset);
+    const DWORD take = length < available ? length : available;
+    memcpy(out, window + (offset - m_windowStart), take);
+    if (take == length) return;
+    out += take;
+    offset += take;
+    length -= take;
+  } else if (m_windowLength && offset < m_windowStart && offset + length > m_windowStart &&
+             offset + length <= windowEnd) {
+    const DWORD tail = static_cast<DWORD>(offset + length - m_windowStart);
+    memcpy(out + (m_windowStart - offset), window, tail);
+    length -= tail;
+  }
+
+  if (length >= kWindowSize) {
+    ReadFromFile(out, length, offset);
+    memcpy(window, out + length - kWindowSize, kWindowSize);
+    m_windowStart = offset + length - kWindowSize;
+    m_windowLength = kWindowSize;
+    return;
+  }
+  const ULONGLONG left = m_fileSize - offset;
+  const DWORD fill = left < kWindowSize ? static_cast<DWORD>(left) : kWindowSize;
+  m_windowLength = 0;
+  ReadFromFile(window, fill, offset);
+  m_windowStart = offset;
+  m_windowLength = fill;
+  memcpy(out, window, length);
+}
+
+BOOL ZBPEParser::ReadCached(void* buffer, ULONGLONG offset, DWORD length) {
+  return ZBCallBoundary([&] { ReadWindowed(buffer, offset, length); });
+}
+
+BOOL ZBPEParser::ReadRaw(void* buffer, DWORD length, ULONGLONG offset) {
+  return ZBCallBoundary([&] {
+    RequireWindow();
+    ReadFromFile(buffer, length, offset);
+  });
+}
+
+BOOL ZBPEParser::Read(void* buffer, DWORD length, ULONGLONG offset, DWORD* read) {
+  if (offset == ZB_READ_NEXT) offset = m_nextOffset;
+  if (!ReadCached(buffer, offset, length)) return FALSE;
+  if (read) *read = length;
+  return TRUE;
+}
+
+BOOL ZBPEParser::GetFileMd5(BYTE digest[ZBMD5::kDigestSize]) {
+  return ZBCallBoundary([&] {
+    RequireWindow();
+    if (!m_fileMd5Taken) {
+      Seek(m_hashedUpTo);
+      BYTE* window = m_window.get();
+      while (m_hashedUpTo < m_fileSize) {
+        const ULONGLONG left = m_fileSize - m_hashedUpTo;
+        const DWORD size = left < kWindowSize ? static_cast<DWORD>(left) : kWindowSize;
+        m_windowLength = 0;
+        ReadExact(window, size);
+        m_md5.Update(window, size);
+        m_windowStart = m_hashedUpTo;
+        m_windowLength = size;
+        m_hashedUpTo += size;
+      }
+      m_md5.Final(m_fileMd5);
+      m_fileMd5Taken = true;
+    }
+    memcpy(digest, m_fileMd5, ZBMD5::kDigestSize);
+  });
+}

@@ -1,0 +1,60 @@
+#include "ByteSource.h"
+
+#include <cstring>
+
+#include "ThreatScanner.h"
+
+namespace scanengine {
+
+HandleSource::HandleSource(HANDLE file) : m_file(file), m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  LARGE_INTEGER size{};
+  if (!m_event || !GetFileSizeEx(file, &size)) {
+    const DWORD error = GetLastError();
+    if (m_event) CloseHandle(m_event);
+    throw new ThreatScannerException(static_cast<int>(error), L"the file's size cannot be read");
+  }
+  m_size = static_cast<uint64_t>(size.QuadPart);
+  const LARGE_INTEGER zero{};
+  m_pointerKnown = SetFilePointerEx(file, zero, &m_pointer, FILE_CURRENT) != FALSE;
+}
+
+HandleSource::~HandleSource() {
+  if (m_pointerKnown) SetFilePointerEx(m_file, m_pointer, nullptr, FILE_BEGIN);
+  CloseHandle(m_event);
+}
+
+bool HandleSource::ReadAt(uint64_t offset, void* buffer, DWORD length, DWORD& got) {
+  got = 0;
+  if (offset >= m_size || length == 0) return true;
+  if (m_size - offset < length) length = static_cast<DWORD>(m_size - offset);
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(offset);
+  overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  overlapped.hEvent = m_event;
+  ResetEvent(m_event);
+  if (ReadFile(m_file, buffer, length, &got, &overlapped)) return true;
+  const DWORD error = GetLastError();
+  if (error == ERROR_HANDLE_EOF) return true;
+  if (error != ERROR_IO_PENDING) return false;
+  if (GetOverlappedResult(m_file, &overlapped, &got, TRUE)) return true;
+  return GetLastError() == ERROR_HANDLE_EOF;
+}
+
+bool MemorySource::ReadAt(uint64_t offset, void* buffer, DWORD length, DWORD& got) {
+  got = 0;
+  if (offset >= m_bytes.size()) return true;
+  const uint64_t left = m_bytes.size() - offset;
+  got = left < length ? static_cast<DWORD>(left) : length;
+  memcpy(buffer, m_bytes.data() + offset, got);
+  return true;
+}
+
+HANDLE OpenForScan(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    throw new ThreatScannerException(static_cast<int>(GetLastError()), L"the file cannot be opened");
+  return file;
+}
+
+}  // namespace scanengine

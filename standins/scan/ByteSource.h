@@ -1,0 +1,88 @@
+// What the engine reads an object from: random access over an open file (through the caller's
+// handle, without moving its file pointer) or over bytes in memory, and sequential chunks.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace scanengine {
+
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  virtual uint64_t Size() const = 0;
+  // Reads up to length bytes at offset; got 0 at the end. False on a read error.
+  virtual bool ReadAt(uint64_t offset, void* buffer, DWORD length, DWORD& got) = 0;
+};
+
+// Reads with explicit offsets (OVERLAPPED), so overlapped and synchronous handles both work;
+// a synchronous handle's file pointer, which such reads move, is put back at the end.
+class HandleSource : public RandomSource {
+ public:
+  explicit HandleSource(HANDLE file);  // throws the engine's exception when the size is unreadable
+  ~HandleSource() override;
+  HandleSource(const HandleSource&) = delete;
+  HandleSource& operator=(const HandleSource&) = delete;
+  uint64_t Size() const override { return m_size; }
+  bool ReadAt(uint64_t offset, void* buffer, DWORD length, DWORD& got) override;
+
+ private:
+  HANDLE m_file;
+  HANDLE m_event;
+  uint64_t m_size = 0;
+  LARGE_INTEGER m_pointer{};
+  bool m_pointerKnown = false;
+};
+
+class MemorySource : public RandomSource {
+ public:
+  explicit MemorySource(std::string bytes) : m_bytes(std::move(bytes)) {}
+  uint64_t Size() const override { return m_bytes.size(); }
+  bool ReadAt(uint64_t offset, void* buffer, DWORD length, DWORD& got) override;
+
+ private:
+  std::string m_bytes;
+};
+
+// Consecutive pieces of an object.
+class ChunkSource {
+ public:
+  virtual ~ChunkSource() = default;
+  // got 0 at the end; false on a read error.
+  virtual bool Next(void* buffer, DWORD capacity, DWORD& got) = 0;
+};
+
+class RandomChunks : public ChunkSource {
+ public:
+  explicit RandomChunks(RandomSource& source) : m_source(source) {}
+  bool Next(void* buffer, DWORD capacity, DWORD& got) override {
+    if (!m_source.ReadAt(m_offset, buffer, capacity, got)) return false;
+    m_offset += got;
+    return true;
+  }
+
+ private:
+  RandomSource& m_source;
+  uint64_t m_offset = 0;
+};
+
+// Owns a file the engine opened itself.
+class OwnedFile {
+ public:
+  explicit OwnedFile(HANDLE file) : m_file(file) {}
+  ~OwnedFile() { if (m_file != INVALID_HANDLE_VALUE) CloseHandle(m_file); }
+  OwnedFile(const OwnedFile&) = delete;
+  OwnedFile& operator=(const OwnedFile&) = delete;
+  HANDLE Get() const { return m_file; }
+  bool IsOpen() const { return m_file != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE m_file;
+};
+
+// Opens a file to scan (read, every sharing mode); throws the engine's exception on failure.
+HANDLE OpenForScan(const std::wstring& path);
+
+}  // namespace scanengine

@@ -1,0 +1,47 @@
+// Scans the bytes of one object (a file, an archive member, a boot sector): all body signatures
+// in one pass, and the hash signatures when some of them names the object's size.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "BodyMatcher.h"
+#include "ByteSource.h"
+#include "SignatureDatabase.h"
+
+namespace scanengine {
+
+struct ObjectOutcome {
+  int verdict = 0;  // ThreatScannerVerdict: clean, infected, or 0 not scanned (aborted, unreadable)
+  std::string threat;
+  bool bodyMatch = false;  // found by a body signature, which lies at [matchStart, matchEnd)
+  uint64_t matchStart = 0;
+  uint64_t matchEnd = 0;
+};
+
+class ObjectScanner {
+ public:
+  explicit ObjectScanner(const SignatureDatabase& database);
+
+  // Reads the object to its end, or to the first signature found; `abort` is polled between
+  // pieces. `head` receives the object's first bytes (up to kHeadBytes).
+  ObjectOutcome Scan(ChunkSource& chunks, uint64_t size, const std::atomic<bool>& abort, std::string* head);
+
+  static constexpr DWORD kChunkBytes = 256 * 1024;
+  static constexpr size_t kHeadBytes = 4096;
+
+ private:
+  bool FillFirstChunk(ChunkSource& chunks, DWORD& filled);
+
+  const SignatureDatabase& m_database;
+  BodyScan m_body;
+  std::vector<uint8_t> m_buffer;
+};
+
+// The file offset of a PE image's entry point, from its first bytes; -1 when they are no PE.
+int64_t PeEntryPointOffset(const uint8_t* head, size_t length);
+
+}  // namespace scanengine

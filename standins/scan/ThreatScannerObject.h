@@ -1,0 +1,87 @@
+// The engine object that ThreatScanner_CreateInstance hands out: options, callbacks and the scans
+// of files, handles, boot sectors and the system areas, with the actions the result callback asks
+// for (disinfection by cutting a body signature's bytes out of the file, deletion).
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ByteSource.h"
+#include "EngineTestSwitches.h"
+#include "ObjectScanner.h"
+#include "SignatureDatabase.h"
+#include "ThreatScanner.h"
+#include "ZipArchive.h"
+
+namespace scanengine {
+
+class ThreatScannerObject : public IThreatScanner {
+ public:
+  ThreatScannerObject(std::shared_ptr<const SignatureDatabase> database, EngineTestSwitches switches);
+  ~ThreatScannerObject() = default;
+
+  void SetResultCallback(ThreatScannerResultCallback callback, void* context) override;
+  void SetTextCallback(ThreatScannerTextCallback callback, void* context) override;
+  void Scan(int mode, const wchar_t* target, int flag, int* verdict, int* action, BSTR* threat, DWORD processId,
+            const wchar_t* secondName) override;
+  void ScanHandle(HANDLE file, const wchar_t* path, int flag, int* verdict, int* action, BSTR* threat,
+                  int reserved) override;
+  void SetNumberOption(int id, int value) override;
+  void SetTextOption(int id, const wchar_t* text) override;
+  void GetUpdateTime(ULONGLONG* time) override;
+  void GetSignatureInfo(DWORD* count, ULONGLONG* time) override;
+
+  // Limits on archives.
+  static constexpr int kMaxArchiveDepth = 3;
+  static constexpr size_t kMaxArchiveEntries = 10000;
+  static constexpr uint64_t kMaxNestedArchiveBytes = 32u << 20;
+
+ private:
+  // Where an object ended up, and what the caller answered for it.
+  struct Result {
+    int verdict = kVerdictNotScanned;
+    int action = kActionNone;
+    std::string threat;
+    int answer = kAnswerContinue;
+    ObjectOutcome outcome;
+  };
+
+  Result ScanPath(const std::wstring& file, const std::wstring& reportPath, const std::wstring& name, int kind,
+                  int flag);
+  Result ScanSource(RandomSource& source, int kind, const std::wstring& path, const std::wstring& name, int depth);
+  Result ScanSystemAreas();
+  Result ScanBootSector(const std::wstring& root);
+  Result WalkArchive(RandomSource& source, const std::wstring& path, const std::wstring& name, int depth);
+  Result ScanArchiveEntry(ZipArchive& zip, const ZipEntry& entry, const std::wstring& path,
+                          const std::wstring& name, int depth);
+  bool OpenArchiveEntry(ZipArchive& zip, const ZipEntry& entry);
+  void Act(Result& result, int kind, const std::wstring& file, const std::wstring& reportPath,
+           const std::wstring& name);
+  bool Disinfect(const std::wstring& file, ObjectOutcome outcome);
+  int Report(int kind, const std::wstring& path, const std::wstring& name, int depth, int verdict, int action,
+             const std::string& threat);
+  bool IsSkipped(const std::wstring& path, int flag) const;
+  void CheckThrowSwitch(const std::wstring& path) const;
+  bool NumberOption(int id, bool fallback) const;
+  static void Merge(Result& into, const Result& from);
+  static void Output(const Result& result, int* verdict, int* action, BSTR* threat);
+
+  std::shared_ptr<const SignatureDatabase> m_database;
+  EngineTestSwitches m_switches;
+  ObjectScanner m_scanner;
+  ThreatScannerResultCallback m_resultCallback = nullptr;
+  void* m_resultContext = nullptr;
+  ThreatScannerTextCallback m_textCallback = nullptr;
+  void* m_textContext = nullptr;
+  std::map<int, int> m_numbers;
+  std::map<int, std::wstring> m_texts;
+  std::vector<std::wstring> m_extensions;  // lower case, no dots
+  std::vector<std::wstring> m_exclusions;  // without trailing backslashes
+  std::atomic<bool> m_abort{false};
+  bool m_stop = false;  // the callback answered kAnswerStop
+};
+
+}  // namespace scanengine

@@ -1,0 +1,115 @@
+#include "ZipArchive.h"
+
+#include <climits>
+
+namespace scanengine {
+
+namespace {
+
+struct ZipStream {
+  RandomSource* source;
+  uint64_t position;
+  int error;
+};
+
+voidpf ZCALLBACK OpenStream(voidpf opaque, const void*, int) {
+  return new ZipStream{static_cast<RandomSource*>(opaque), 0, 0};
+}
+
+uLong ZCALLBACK ReadStream(voidpf, voidpf stream, void* buffer, uLong size) {
+  ZipStream* zip = static_cast<ZipStream*>(stream);
+  DWORD got = 0;
+  if (!zip->source->ReadAt(zip->position, buffer, static_cast<DWORD>(size), got)) {
+    zip->error = 1;
+    return 0;
+  }
+  zip->position += got;
+  return got;
+}
+
+uLong ZCALLBACK WriteStream(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK TellStream(voidpf, voidpf stream) { return static_cast<ZipStream*>(stream)->position; }
+
+long ZCALLBACK SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  ZipStream* zip = static_cast<ZipStream*>(stream);
+  const uint64_t size = zip->source->Size();
+  uint64_t base = 0;
+  switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: base = zip->position; break;
+    case ZLIB_FILEFUNC_SEEK_END: base = size; break;
+    default: return -1;
+  }
+  if (base > size || offset > size - base) return -1;  // nothing lies past the end
+  zip->position = base + offset;
+  return 0;
+}
+
+int ZCALLBACK CloseStream(voidpf, voidpf stream) {
+  delete static_cast<ZipStream*>(stream);
+  return 0;
+}
+
+int ZCALLBACK ErrorStream(voidpf, voidpf stream) { return static_cast<ZipStream*>(stream)->error; }
+
+std::wstring EntryName(const char* name, int length, bool utf8) {
+  const UINT codePage = utf8 ? CP_UTF8 : CP_OEMCP;
+  const int wide = MultiByteToWideChar(codePage, 0, name, length, nullptr, 0);
+  std::wstring out(wide > 0 ? wide : 0, L'\0');
+  if (wide > 0) MultiByteToWideChar(codePage, 0, name, length, &out[0], wide);
+  return out;
+}
+
+}  // namespace
+
+ZipArchive::ZipArchive(RandomSource& source) {
+  zlib_filefunc64_def functions{};
+  functions.zopen64_file = OpenStream;
+  functions.zread_file = ReadStream;
+  functions.zwrite_file = WriteStream;
+  functions.ztell64_file = TellStream;
+  functions.zseek64_file = SeekStream;
+  functions.zclose_file = CloseStream;
+  functions.zerror_file = ErrorStream;
+  functions.opaque = &source;
+  m_zip = unzOpen2_64("", &functions);
+}
+
+ZipArchive::~ZipArchive() {
+  Close();
+  if (m_zip) unzClose(m_zip);
+}
+
+bool ZipArchive::Current(ZipEntry& entry) {
+  unz_file_info64 info{};
+  char name[1024];
+  if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  const int length = static_cast<int>(info.size_filename < sizeof(name) ? info.size_filename : sizeof(name));
+  entry.name = EntryName(name, length, (info.flag & 0x800) != 0);
+  entry.size = info.uncompressed_size;
+  entry.encrypted = (info.flag & 1) != 0;
+  entry.directory = !entry.name.empty() && (entry.name.back() == L'/' || entry.name.back() == L'\\');
+  return true;
+}
+
+bool ZipArchive::Open(const char* password) {
+  Close();
+  m_entryOpen = unzOpenCurrentFilePassword(m_zip, password) == UNZ_OK;
+  return m_entryOpen;
+}
+
+void ZipArchive::Close() {
+  if (m_entryOpen) unzCloseCurrentFile(m_zip);
+  m_entryOpen = false;
+}
+
+bool ZipArchive::EntryData::Next(void* buffer, DWORD capacity, DWORD& got) {
+  got = 0;
+  const int read = unzReadCurrentFile(m_zip, buffer, capacity > INT_MAX ? INT_MAX : capacity);
+  if (read < 0) return false;
+  got = static_cast<DWORD>(read);
+  return true;
+}
+
+}  // namespace scanengine

@@ -1,0 +1,76 @@
+// Damaged signature files and damaged zip archives: the engine starts or refuses, and scans or
+// passes over, but never fails otherwise. Bounded loops over seeded mutations.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "EngineFixture.h"
+#include "ThreatScanner.h"
+
+using enginetest::EicarBytes;
+using enginetest::EngineFolder;
+
+namespace {
+
+std::string Mutate(std::string bytes, std::mt19937& random) {
+  const int edits = 1 + static_cast<int>(random() % 8);
+  for (int i = 0; i < edits && !bytes.empty(); ++i) {
+    const size_t at = random() % bytes.size();
+    switch (random() % 4) {
+      case 0: bytes[at] = static_cast<char>(random()); break;
+      case 1: bytes.erase(at, 1 + random() % 16); break;
+      case 2: bytes.insert(at, 1 + random() % 8, static_cast<char>(random())); break;
+      default: bytes.resize(at); break;
+    }
+  }
+  return bytes;
+}
+
+TEST(ScanRobustness, DamagedSignatureFiles) {
+  const std::string ndb =
+      "A:0:*:41424344{2-5}45??46*4748\nB:1:EP+10,4:4d5a(90|00)\nC:0:EOF-20:5a594e\n"
+      "D:0:*:4a4?4c{-3}4d\n";
+  const std::string hdb = "17b31dce96b9d6c6d0a6ba95f47796fb:7:Md5.Sample\n";
+  std::mt19937 random(20261221);
+  EngineFolder folder;
+  folder.Write(L"sample.bin", "ABCD12E.FxxGH hash me JKL12M");
+  for (int round = 0; round < 150; ++round) {
+    folder.Write(L"Plugins\\a.ndb", Mutate(ndb, random));
+    folder.Write(L"Plugins\\a.hdb", Mutate(hdb, random));
+    folder.Touch(L"Plugins\\a.ndb", round + 1);
+    const int init = ThreatScanner_Initialize(folder.Path().c_str(), L"");
+    ASSERT_TRUE(init == 0 || init == -2) << init;
+    if (init != 0) continue;
+    IThreatScanner* scanner = nullptr;
+    ASSERT_EQ(0, ThreatScanner_CreateInstance(&scanner));
+    int verdict = 0, action = 0;
+    BSTR threat = nullptr;
+    scanner->Scan(kScanModeFile, (folder / L"sample.bin").c_str(), 0, &verdict, &action, &threat, 0, nullptr);
+    EXPECT_TRUE(verdict == kVerdictClean || verdict == kVerdictInfected);
+    SysFreeString(threat);
+    ThreatScanner_DestroyInstance(scanner);
+  }
+}
+
+TEST(ScanRobustness, DamagedZipArchives) {
+  EngineFolder folder;
+  folder.InstallDefaultSignatures();
+  ASSERT_TRUE(enginetest::WriteZip(folder / L"good.zip",
+                                   {{"a.txt", std::string(3000, 'a')}, {"eicar.com", EicarBytes()}, {"b.txt", "bbb"}}));
+  const std::string zip = folder.Read(L"good.zip");
+  ASSERT_EQ(0, ThreatScanner_Initialize(folder.Path().c_str(), L""));
+  IThreatScanner* scanner = nullptr;
+  ASSERT_EQ(0, ThreatScanner_CreateInstance(&scanner));
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    folder.Write(L"damaged.zip", Mutate(zip, random));
+    int verdict = -1, action = 0;
+    BSTR threat = nullptr;
+    scanner->Scan(kScanModeFile, (folder / L"damaged.zip").c_str(), 0, &verdict, &action, &threat, 0, nullptr);
+    EXPECT_TRUE(verdict == kVerdictClean || verdict == kVerdictInfected) << verdict;
+    SysFreeString(threat);
+  }
+  ThreatScanner_DestroyInstance(scanner);
+}
+
+}  // namespace

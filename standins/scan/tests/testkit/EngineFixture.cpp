@@ -1,0 +1,96 @@
+#include "EngineFixture.h"
+
+#include <minizip/zip.h>
+#include <zlib.h>
+
+#include "StagedFolder.h"
+
+namespace enginetest {
+
+std::string EicarBytes() {
+  // Put together here so that no file of the tree holds the test string itself.
+  return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$") + "EICAR-STANDARD-ANTIVIRUS-" + "TEST-FILE!$H+H*";
+}
+
+std::string DisinfectPattern() { return std::string("ZYN-DISI\x01\x02\x03\x04NFECT-TEST-PATTERN", 30); }
+
+std::string WithPattern(const std::string& clean, size_t at) {
+  return clean.substr(0, at) + DisinfectPattern() + clean.substr(at);
+}
+
+std::string Narrow(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(size > 0 ? size - 1 : 0, '\0');
+  if (size > 1) WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
+  return out;
+}
+
+EngineFolder::EngineFolder() {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  static LONG counter = 0;
+  m_path = std::wstring(temp) + L"zynengine_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+           std::to_wstring(InterlockedIncrement(&counter)) + L"\\";
+  CreateDirectoryW(m_path.c_str(), nullptr);
+  CreateDirectoryW(Plugins().c_str(), nullptr);
+}
+
+EngineFolder::~EngineFolder() { zyntest::DeleteTree(m_path); }
+
+void EngineFolder::Write(const std::wstring& relative, const std::string& bytes) const {
+  const std::wstring path = m_path + relative;
+  for (size_t slash = path.find(L'\\', m_path.size()); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1))
+    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::string EngineFolder::Read(const std::wstring& relative) const {
+  std::string bytes;
+  const HANDLE file = CreateFileW((m_path + relative).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+void EngineFolder::InstallDefaultSignatures() const {
+  CopyFileW((zyntest::BinFolder() + L"Plugins\\zyn.ndb").c_str(), (Plugins() + L"zyn.ndb").c_str(), FALSE);
+}
+
+void EngineFolder::Touch(const std::wstring& relative, int seconds) const {
+  const HANDLE file = CreateFileW((m_path + relative).c_str(), FILE_WRITE_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
+  time.QuadPart += static_cast<LONGLONG>(seconds) * 10000000LL;
+  const FILETIME when{time.LowPart, time.HighPart};
+  SetFileTime(file, nullptr, nullptr, &when);
+  CloseHandle(file);
+}
+
+bool WriteZip(const std::wstring& path, const std::vector<std::pair<std::string, std::string>>& members,
+              const char* password) {
+  zipFile zip = zipOpen64(Narrow(path).c_str(), APPEND_STATUS_CREATE);
+  if (!zip) return false;
+  bool ok = true;
+  for (const auto& member : members) {
+    zip_fileinfo info{};
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(member.second.data()), static_cast<uInt>(member.second.size()));
+    ok = ok && zipOpenNewFileInZip3_64(zip, member.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, password,
+                                       crc, 0) == ZIP_OK;
+    ok = ok && zipWriteInFileInZip(zip, member.second.data(), static_cast<unsigned>(member.second.size())) == ZIP_OK;
+    ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+  }
+  return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+}  // namespace enginetest
