@@ -6,7 +6,8 @@ zyn_add_test(bdfltlib_tests LABEL standins NO_MAIN UNICODE_MAIN
                      ${CMAKE_CURRENT_LIST_DIR}/FlTestDriver.cpp
              LIBS zyn_bdfltlib zyn_bdfltlib_core zyn_service_testkit
              DEPENDS zyn_bdfltlib)
-set_tests_properties(bdfltlib_tests PROPERTIES RESOURCE_LOCK bdfsfltr_service_key)
+# Watch mode opens every file written on the fixed drives: no other test runs beside it.
+set_tests_properties(bdfltlib_tests PROPERTIES RESOURCE_LOCK bdfsfltr_service_key RUN_SERIAL TRUE)
 
 add_executable(bdfltlib_watch_probe ${CMAKE_CURRENT_LIST_DIR}/FlWatchProbe.cpp
                ${CMAKE_CURRENT_LIST_DIR}/FlTestDriver.cpp)
@@ -16,4 +17,4 @@ zyn_add_host_test(bdfltlib_watch_native_test LABEL standins
                   COMMAND ${ZYN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/watch_native_test.py
                           $<TARGET_FILE:bdfltlib_watch_probe>
                   DEPENDS bdfltlib_watch_probe zyn_bdfltlib)
-set_tests_properties(bdfltlib_watch_native_test PROPERTIES RESOURCE_LOCK bdfsfltr_service_key)
+set_tests_properties(bdfltlib_watch_native_test PROPERTIES RESOURCE_LOCK bdfsfltr_service_key RUN_SERIAL TRUE)
