@@ -35,16 +35,6 @@ class ScopedOle {
   bool m_ok;
 };
 
-struct ScHandle {
-  explicit ScHandle(SC_HANDLE h) : handle(h) {}
-  ~ScHandle() {
-    if (handle) CloseServiceHandle(handle);
-  }
-  ScHandle(const ScHandle&) = delete;
-  ScHandle& operator=(const ScHandle&) = delete;
-  SC_HANDLE handle;
-};
-
 // A string value of at most MAX_PATH characters; false when absent or not a string.
 bool ReadString(HKEY root, const wchar_t* key, const wchar_t* value, wchar_t (&out)[MAX_PATH + 1]) {
   DWORD type = 0;
@@ -66,11 +56,11 @@ bool ProgramFolder(wchar_t (&out)[MAX_PATH + 1]) {
 }
 
 DWORD RenameEngineService() {
-  ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-  if (!manager.handle) return GetLastError();
-  ScHandle service(OpenServiceW(manager.handle, kServiceName, SERVICE_CHANGE_CONFIG));
-  if (!service.handle) return GetLastError();
-  if (!ChangeServiceConfigW(service.handle, SERVICE_NO_CHANGE, SERVICE_DEMAND_START, SERVICE_NO_CHANGE, nullptr,
+  ZBServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  if (!manager) return GetLastError();
+  ZBServiceHandle service(OpenServiceW(manager.Get(), kServiceName, SERVICE_CHANGE_CONFIG));
+  if (!service) return GetLastError();
+  if (!ChangeServiceConfigW(service.Get(), SERVICE_NO_CHANGE, SERVICE_DEMAND_START, SERVICE_NO_CHANGE, nullptr,
                             nullptr, nullptr, nullptr, nullptr, nullptr, kServiceDisplayName))
     return GetLastError();
   return ERROR_SUCCESS;

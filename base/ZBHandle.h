@@ -1,5 +1,5 @@
 #pragma once
-// Owners of Win32 handles for the base library's own file opens and loaded modules.
+// Owners of Win32 handles: files, loaded modules, and service manager and service handles.
 #include <windows.h>
 
 class ZBHandle {
@@ -54,4 +54,21 @@ class ZBModule {
 
  private:
   HMODULE m_module = nullptr;
+};
+
+// Owner of a service manager or service handle.
+class ZBServiceHandle {
+ public:
+  explicit ZBServiceHandle(SC_HANDLE handle) : m_handle(handle) {}
+  ~ZBServiceHandle() {
+    if (m_handle) CloseServiceHandle(m_handle);
+  }
+  ZBServiceHandle(const ZBServiceHandle&) = delete;
+  ZBServiceHandle& operator=(const ZBServiceHandle&) = delete;
+
+  SC_HANDLE Get() const { return m_handle; }
+  explicit operator bool() const { return m_handle != nullptr; }
+
+ private:
+  SC_HANDLE m_handle;
 };

@@ -11,23 +11,6 @@ namespace {
 const DWORD kRestartDelayMs = 60000;
 const DWORD kResetPeriodSeconds = 86400;
 
-// Owner of a service manager or service handle.
-class ServiceHandle {
- public:
-  explicit ServiceHandle(SC_HANDLE handle) : m_handle(handle) {}
-  ~ServiceHandle() {
-    if (m_handle)
-      CloseServiceHandle(m_handle);
-  }
-  ServiceHandle(const ServiceHandle&) = delete;
-  ServiceHandle& operator=(const ServiceHandle&) = delete;
-  SC_HANDLE Get() const { return m_handle; }
-  explicit operator bool() const { return m_handle != nullptr; }
-
- private:
-  SC_HANDLE m_handle;
-};
-
 // A service with the manager it was opened through; empty when either could not be opened.
 class OpenedService {
  public:
@@ -38,8 +21,8 @@ class OpenedService {
   explicit operator bool() const { return static_cast<bool>(m_service); }
 
  private:
-  ServiceHandle m_manager;
-  ServiceHandle m_service;
+  ZBServiceHandle m_manager;
+  ZBServiceHandle m_service;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "ProtectSettings.h"
 
-#include <shlwapi.h>
+#include <ZBProgramPath.h>
 
 #include <cwchar>
 #include <iterator>
@@ -93,17 +93,7 @@ bool ReadProfileText(LPCWSTR file, LPCWSTR section, LPCWSTR key, DWORD chars, CS
 
 }  // namespace
 
-CString GetModuleFolder(HMODULE module) {
-  WCHAR path[MAX_PATH] = {};
-  GetModuleFileNameW(module, path, MAX_PATH);
-  WCHAR longPath[MAX_PATH] = {};
-  const DWORD length = GetLongPathNameW(path, longPath, MAX_PATH);
-  if (length > 0 && length < MAX_PATH)
-    wcscpy(path, longPath);
-  PathRemoveFileSpecW(path);
-  PathAddBackslashW(path);
-  return path;
-}
+CString GetModuleFolder(HMODULE module) { return ZBGetModuleFolder(module).c_str(); }
 
 CString GetSettingIniPath() { return GetModuleFolder() + L"setting.ini"; }
 

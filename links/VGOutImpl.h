@@ -2,31 +2,36 @@
 // answers every other question with a fixed value.
 #pragma once
 
-#include <memory>
-
 #include "RPOutInterface.h"
-#include "WListDll.h"
+#include "WListOutput.h"
 
 class CVGOutImpl : public I_RPOutInterface {
  public:
-  CVGOutImpl() = default;
-  ~CVGOutImpl() override;
-
   BOOL Init() override;
   BOOL IsPathInUserWhiteList(LPCWSTR) override { return FALSE; }
   BOOL ReloadUserWList() override { return FALSE; }
-  AVCacheCell* CreateAVCache() override;
-  void CloseAVCache(AVCacheCell* cell) override;
+  AVCacheCell* CreateAVCache() override { return m_wlist.CreateAVCache(); }
+  void CloseAVCache(AVCacheCell* cell) override { m_wlist.CloseAVCache(cell); }
   WListQueryRecord* QueryLocalWList(AVCacheCell* cell, LPCWSTR path, HANDLE file, DWORD* verdict,
-                                    DWORD* cloud, DWORD* size) override;
+                                    DWORD* cloud, DWORD* size) override {
+    return m_wlist.QueryLocalWList(cell, path, file, verdict, cloud, size);
+  }
   BOOL GetQueryResult(const WListQueryRecord* record, DWORD* verdict, DWORD* cloud,
-                      DWORD* size) override;
+                      DWORD* size) override {
+    return CWListOutput::GetQueryResult(record, verdict, cloud, size);
+  }
   void FreeBuffer(WListQueryRecord* record) override { delete record; }
   BOOL QueryNetWList(AVCacheCell* cell, WListQueryRecord** records, DWORD count,
-                     DWORD* verdicts) override;
-  void RestartAVCache(AVCacheCell* cell) override;
-  DWORD InsertWhite(AVCacheCell* cell, const BYTE* keys, DWORD count) override;
-  DWORD DeleteWhite(AVCacheCell* cell, const BYTE* keys, DWORD count) override;
+                     DWORD* verdicts) override {
+    return m_wlist.QueryNetWList(cell, records, count, verdicts);
+  }
+  void RestartAVCache(AVCacheCell* cell) override { m_wlist.RestartAVCache(cell); }
+  DWORD InsertWhite(AVCacheCell* cell, const BYTE* keys, DWORD count) override {
+    return m_wlist.InsertWhite(cell, keys, count);
+  }
+  DWORD DeleteWhite(AVCacheCell* cell, const BYTE* keys, DWORD count) override {
+    return m_wlist.DeleteWhite(cell, keys, count);
+  }
   BOOL IsInWhiteCache(LPCWSTR, HANDLE) override { return FALSE; }
   BOOL AddToWhiteCache(LPCWSTR, HANDLE) override { return FALSE; }
   BOOL AddLog(int, LPCWSTR, LPCWSTR, LPCWSTR) override { return FALSE; }
@@ -39,8 +44,5 @@ class CVGOutImpl : public I_RPOutInterface {
   BOOL IsInArfpList(const CString&, const CString&) override { return TRUE; }
 
  private:
-  // A new cache handle with the main program's creation values; 0 when there is none.
-  DWORD NewCacheHandle();
-
-  std::unique_ptr<CWListDll> m_pWListDll;
+  CWListOutput m_wlist{L"ZynVG"};  // unloads the library when the output goes
 };

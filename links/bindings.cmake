@@ -2,6 +2,7 @@
 # the scan-output interface of the main program.
 target_sources(zyn_links PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/WListDll.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WListOutput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VGOutImpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AVCheckEngine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SectionMgr.cpp)
@@ -19,5 +20,6 @@ target_include_directories(links_binding_tests PRIVATE ${CMAKE_SOURCE_DIR}/stand
 # The signed and unsigned programs the wlist stand-in's build makes, as Wine sees them.
 string(REPLACE "/" "\\\\" _fixtures "Z:${CMAKE_BINARY_DIR}/standins/wlist/fixtures")
 target_compile_definitions(links_binding_tests PRIVATE "ZYN_WLIST_FIXTURES=\"${_fixtures}\"")
-# The viewer's mutex and window title are machine-wide.
-set_tests_properties(links_binding_tests PROPERTIES RESOURCE_LOCK ZynRidad)
+# The viewer's mutex and window title are machine-wide, and its stand-in window shows on the
+# display, where it could cover a screenshot.
+set_tests_properties(links_binding_tests PROPERTIES RESOURCE_LOCK "ZynRidad;zyn_display")

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PeFixture.h"
+#include "PeMutator.h"
 #include "ZBPEInfo.h"
 #include "ZBRCFromFile.h"
 #include "ZBSignature.h"
@@ -40,8 +41,8 @@ Bytes CraftedSeed() {
   return image;
 }
 
-// [start, end) of the resource section's raw data, else the whole file.
-std::pair<size_t, size_t> ResourceRange(const Bytes& image) {
+// The raw data of the resource section, else the whole file.
+Region ResourceRegion(const Bytes& image) {
   const DWORD nt = Peek<DWORD>(image, 60);
   const DWORD rva = Peek<DWORD>(image, nt + 136);
   const DWORD table = nt + 24 + Peek<WORD>(image, nt + 20);
@@ -49,24 +50,19 @@ std::pair<size_t, size_t> ResourceRange(const Bytes& image) {
     const DWORD at = table + 40 * i;
     if (Peek<DWORD>(image, at + 12) == rva) {
       const size_t start = Peek<DWORD>(image, at + 20);
-      return {start, std::min<size_t>(image.size(), start + Peek<DWORD>(image, at + 16))};
+      const size_t end = std::min<size_t>(image.size(), start + Peek<DWORD>(image, at + 16));
+      return {start, end > start ? end - start : 0};
     }
   }
   return {0, image.size()};
 }
 
-void Mutate(Bytes& image, const std::pair<size_t, size_t>& resources, std::mt19937& random) {
-  static const DWORD kValues[] = {0, 1, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x80000010, 16, 679};
-  for (int n = 1 + random() % 3; n > 0; --n) {
-    const bool inResources = random() % 4 != 0 && resources.second > resources.first;
-    const size_t offset = inResources ? resources.first + random() % (resources.second - resources.first)
-                                      : random() % std::min<size_t>(image.size(), 0x400);
-    if (random() % 2) {
-      image[offset] = static_cast<BYTE>(random());
-    } else if (offset + 4 <= image.size()) {
-      Poke<DWORD>(image, offset & ~size_t{3}, kValues[random() % (sizeof kValues / sizeof kValues[0])]);
-    }
-  }
+// Damage aimed at the resource section three times as often as at the headers.
+std::vector<Region> DamageRegions(const Bytes& seed) {
+  const Region resources = ResourceRegion(seed);
+  const Region headers = {0, std::min<size_t>(seed.size(), 0x400)};
+  if (resources.length == 0) return {headers};
+  return {resources, resources, resources, headers};
 }
 
 class FuzzFile {
@@ -96,18 +92,20 @@ void Exercise(const std::wstring& path, int* filled) {
 
 void Fuzz(const char* name, const Bytes& seed, int iterations, unsigned generator) {
   std::mt19937 random(generator);
-  const auto resources = ResourceRange(seed);
+  static const std::vector<DWORD> kValues = {0, 1, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
+                                             0x80000010, 16, 679};
+  const std::vector<Region> regions = DamageRegions(seed);
   FuzzFile file;
   int filled = 0;
   ULONGLONG slowest = 0;
   for (int i = 0; i < iterations; ++i) {
     Bytes image = seed;
-    Mutate(image, resources, random);
+    ApplyDamage(image, PlanDamage(seed, regions, kValues, 3, random));
     if (random() % 50 == 0) image.resize(random() % image.size());
     file.Write(image);
-    const ULONGLONG start = GetTickCount64();
+    const double start = ThreadCpuSeconds();
     Exercise(file.Path(), &filled);
-    const ULONGLONG elapsed = GetTickCount64() - start;
+    const ULONGLONG elapsed = static_cast<ULONGLONG>((ThreadCpuSeconds() - start) * 1000);
     slowest = std::max(slowest, elapsed);
     ASSERT_LE(elapsed, kMaxMillisecondsPerFile) << name << " iteration " << i;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ParsedImage.h"
+#include "PeMutator.h"
 #include "ZBPEPublic.h"
 #include "ZBTestSupport.h"
 
@@ -24,22 +25,6 @@ struct Seed {
   Bytes bytes;
   int iterations;
 };
-
-struct Region {
-  ULONGLONG start;
-  ULONGLONG length;
-};
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // How deep the damaged files got.
 struct Reach {
@@ -112,11 +97,10 @@ class WorkFile {
     ASSERT_TRUE(SetFilePointerEx(m_handle, at, nullptr, FILE_BEGIN));
     ASSERT_TRUE(WriteFile(m_handle, data, length, &written, nullptr));
   }
-  void Patch(ULONGLONG offset, const void* data, DWORD length) {
-    if (offset >= m_original.size()) return;
-    length = static_cast<DWORD>(std::min<ULONGLONG>(length, m_original.size() - offset));
-    m_patches.push_back({offset, length});
-    Write(offset, data, length);
+  void Patch(const Damage& damage) {
+    const DWORD length = static_cast<DWORD>(damage.bytes.size());
+    m_patches.push_back({damage.offset, length});
+    Write(damage.offset, damage.bytes.data(), length);
   }
   void Truncate(ULONGLONG length) {
     LARGE_INTEGER at;
@@ -154,41 +138,10 @@ std::vector<Region> InterestingRegions(const Bytes& bytes) {
 }
 
 void Mutate(WorkFile& work, const Bytes& bytes, const std::vector<Region>& regions, std::mt19937& random) {
-  static const DWORD kValues[] = {0, 1, 2, 0x7F, 0x80, 0xFF, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
-                                  0xFFFFFFFE, 0x1000, 0x400000};
-  const int count = 1 + random() % 4;
-  for (int i = 0; i < count; ++i) {
-    const int where = random() % 10;
-    ULONGLONG offset;
-    if (where < 9) {
-      const Region& r = regions[random() % regions.size()];
-      offset = r.start + random() % std::max<ULONGLONG>(r.length, 1);
-    } else {
-      offset = random() % bytes.size();
-    }
-    switch (random() % 4) {
-      case 0: {
-        BYTE b = bytes[offset] ^ static_cast<BYTE>(1u << (random() % 8));
-        work.Patch(offset, &b, 1);
-        break;
-      }
-      case 1: {
-        BYTE b = static_cast<BYTE>(random());
-        work.Patch(offset, &b, 1);
-        break;
-      }
-      case 2: {
-        DWORD v = kValues[random() % (sizeof(kValues) / sizeof(kValues[0]))];
-        work.Patch(offset & ~3ULL, &v, sizeof(v));
-        break;
-      }
-      default: {
-        DWORD v = static_cast<DWORD>(bytes.size()) + static_cast<DWORD>(random() % 64) - 32;
-        work.Patch(offset & ~3ULL, &v, sizeof(v));
-        break;
-      }
-    }
-  }
+  static const std::vector<DWORD> kValues = {0,          1,          2,          0x7F,       0x80,
+                                             0xFF,       0xFFFF,     0x10000,    0x7FFFFFFF, 0x80000000,
+                                             0xFFFFFFFF, 0xFFFFFFFE, 0x1000,     0x400000};
+  for (const Damage& damage : PlanDamage(bytes, regions, kValues, 4, random)) work.Patch(damage);
   if (random() % 100 == 0) work.Truncate(random() % bytes.size());
 }
 
@@ -252,9 +205,9 @@ void Fuzz(const std::vector<Seed>& seeds, unsigned generator) {
     Reach reach;
     for (int i = 0; i < seed.iterations; ++i) {
       Mutate(work, seed.bytes, regions, random);
-      const double start = Now();
+      const double start = ThreadCpuSeconds();
       Exercise(work.Handle(), i % 2, random, reach);
-      const double seconds = Now() - start;
+      const double seconds = ThreadCpuSeconds() - start;
       slowest = std::max(slowest, seconds);
       ASSERT_LE(seconds, kMaxSecondsPerFile) << "iteration " << i;
       work.Restore();

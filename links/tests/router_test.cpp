@@ -230,13 +230,15 @@ TEST_F(RouterTest, FirstHandlerOfACommandStaysAndANullHandlerRemovesIt) {
 }
 
 TEST_F(RouterTest, ReconnectsAndRegistersAgainAfterTheRouterRestarts) {
+  volatile RouterSendProgress progress = {};
   uint32_t waited = 0;
   std::thread waiter([&] {
     const uint32_t delay = 1500;
     CIOVec reply;
-    waited = RouterSendAndWait(m_client, "Peer", 3, &delay, sizeof(delay), &reply, nullptr);
+    waited = RouterSendAndWait(m_client, "Peer", 3, &delay, sizeof(delay), &reply,
+                               const_cast<RouterSendProgress*>(&progress));
   });
-  Sleep(200);
+  while (progress.state != 1) Sleep(10);
   Communicator::StopListen2(m_listener);
   m_listener = nullptr;
   waiter.join();

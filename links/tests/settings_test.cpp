@@ -164,15 +164,23 @@ TEST_F(SettingsTest, LightRecordLeavesTheFullOnlyKeysAlone) {
   EXPECT_EQ(CProtectSettings().m_nScanMemory, 55);
 }
 
+// The user's key is machine-wide, and the service saves its settings (and so these values) in
+// other tests: here HKEY_CURRENT_USER stands for a key of this process alone.
 class MessengerTest : public SettingsTest {
  protected:
   void SetUp() override {
     SettingsTest::SetUp();
-    RegDeleteKeyW(HKEY_CURRENT_USER, kMessengerKey);
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, OwnUserKey().c_str(), &user_), ERROR_SUCCESS);
+    ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, user_), ERROR_SUCCESS);
   }
   void TearDown() override {
-    RegDeleteKeyW(HKEY_CURRENT_USER, kMessengerKey);
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegCloseKey(user_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, OwnUserKey().c_str());
     SettingsTest::TearDown();
+  }
+  static std::wstring OwnUserKey() {
+    return L"Software\\ZynTest\\MessengerUser" + std::to_wstring(GetCurrentProcessId());
   }
   static std::vector<BYTE> Value(const wchar_t* name, DWORD* type) {
     HKEY key = nullptr;
@@ -185,6 +193,8 @@ class MessengerTest : public SettingsTest {
     data.resize(read ? size : 0);
     return data;
   }
+
+  HKEY user_ = nullptr;
 };
 
 TEST_F(MessengerTest, SaveWithoutMessengerCreatesNothing) {

@@ -6,3 +6,7 @@
 HRESULT RegisterInprocServer(HMODULE module, const wchar_t* clsid);
 // Removes the class key and everything below it; S_OK also when it was not there.
 HRESULT UnregisterInprocServer(const wchar_t* clsid);
+
+// The class id of the DLL that links this library: each such DLL defines it, and the library's
+// DllRegisterServer and DllUnregisterServer, which the DLL exports, register that class.
+const wchar_t* InprocServerClassId();
