@@ -1,0 +1,4 @@
+#include "ProtectionFlags.h"
+
+volatile LONG g_bProtectionOff = 1;
+volatile LONG g_nScannerState = 2;

@@ -1,0 +1,3 @@
+#include "RPScannerImpl.h"
+
+RPScannerParts RPScannerParts::Default() { return {CreateZynScanner, CreateScanListTasks}; }

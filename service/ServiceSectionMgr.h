@@ -1,0 +1,42 @@
+// The service's quarantine adapter: the store handle of the quarantine-store folder with the two
+// operations the service needs, storing a copy of a file and removing an item again. Calls are
+// serialised, so that one thread's reopening of the store never closes the handle another
+// thread is using.
+#pragma once
+
+#include <SectionMgr.h>
+#include <afx.h>
+#include <afxmt.h>
+
+class CServiceSectionMgr : public CSectionMgr {
+ public:
+  // Result codes of Add.
+  enum : int {
+    kAdded = 0,
+    kStoreRefused = -100,  // the store refused the file for another reason
+    kTooLarge = -200,      // the file is larger than kMostBytes
+    kStoreUnavailable = -201,
+    kDiskFull = -202,
+    kFileMissing = -203,
+  };
+  static constexpr ULONGLONG kMostBytes = 104857600;
+
+  explicit CServiceSectionMgr(LPCWSTR folderName = L"ZynRec") : CSectionMgr(folderName) {}
+
+  BOOL Open();
+  // Stores a copy of the file (the caller removes the file itself); on kAdded `name` holds the
+  // item's name inside the store. The second path and the number are not used.
+  int Add(LPCWSTR path, LPCWSTR secondPath, DWORD number, LPCWSTR source, LPCWSTR threat, CString& name);
+  // What the store answers for removing the item; 0 when the store cannot be opened.
+  BOOL DeleteItem(LPCWSTR name);
+
+  // The path as the quarantine record can carry it: the path itself when it fits, else its short
+  // form when that fits; empty when the record cannot name the file.
+  static CString RecordablePath(LPCWSTR path);
+
+ private:
+  // Opens the store when its folder disappeared or no store is open; false without a store.
+  bool EnsureStore();
+
+  CCriticalSection m_lock;  // serialises the calls into the store and its reopening
+};

@@ -1,0 +1,6 @@
+// Zynrp.exe: the real-time protection service.
+#include <windows.h>
+
+#include "ServiceHost.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) { return ServiceEntry(GetCommandLineW()); }
