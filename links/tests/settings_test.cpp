@@ -11,6 +11,7 @@
 namespace {
 
 const wchar_t kMessengerKey[] = L"Software\\Microsoft\\MSNMessenger";
+const wchar_t kTestUsers[] = L"Software\\ZynTestMessengerUsers";
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -177,10 +178,11 @@ class MessengerTest : public SettingsTest {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
     RegCloseKey(user_);
     RegDeleteTreeW(HKEY_CURRENT_USER, OwnUserKey().c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, kTestUsers);  // only once it is empty
     SettingsTest::TearDown();
   }
   static std::wstring OwnUserKey() {
-    return L"Software\\ZynTest\\MessengerUser" + std::to_wstring(GetCurrentProcessId());
+    return std::wstring(kTestUsers) + L"\\User" + std::to_wstring(GetCurrentProcessId());
   }
   static std::vector<BYTE> Value(const wchar_t* name, DWORD* type) {
     HKEY key = nullptr;

@@ -3,7 +3,7 @@
 //   row 0  kFirstText  in "WenQuanYi Micro Hei"
 //   row 1  kFirstText  in "宋体" (which the prefix's font replacements map to the same face)
 //   row 2  kSecondText in "WenQuanYi Micro Hei"
-// It prints "ready" on stdout once the text is on the screen, and closes when stdin ends.
+// It prints "ready" on stdout once it has painted the text, and closes when stdin ends.
 #include <windows.h>
 
 #include <cstdio>
@@ -62,7 +62,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   if (!window) return 3;
   UpdateWindow(window);
   GdiFlush();
-  // Let the X server take the drawing before the screenshot is made.
+  // Hands the drawing on towards the X server; the test still waits until it shows there.
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   fputs("ready\n", stdout);

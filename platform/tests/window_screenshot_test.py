@@ -13,6 +13,12 @@ import zyn_screenshot
 LEFT, TOP, WIDTH, ROW_HEIGHT, ROWS = 40, 40, 640, 64, 3
 
 
+def window_drawn(png):
+    """The window's white background is on the screen (the bare display is black)."""
+    pixels = zyn_screenshot.luminance(png, LEFT, TOP, WIDTH, ROWS * ROW_HEIGHT)
+    return all(pixels[y][x] > 200 for y in (0, -1) for x in (0, -1))
+
+
 def main():
     build = os.environ["ZYN_BINARY_DIR"]
     wine_run = os.environ["ZYN_WINE_RUN"].split()
@@ -22,7 +28,7 @@ def main():
         line = program.stdout.readline()
         if line.strip() != b"ready":
             sys.exit(f"the window program did not start (said {line!r}, exit {program.poll()})")
-        png = zyn_screenshot.capture_screen("platform/chinese_text.png")
+        png = zyn_screenshot.capture_screen_when("platform/chinese_text.png", window_drawn)
     finally:
         program.stdin.close()
         program.wait(timeout=60)

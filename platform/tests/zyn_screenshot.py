@@ -3,12 +3,14 @@
     sys.path.insert(0, os.path.join(os.environ["ZYN_SOURCE_DIR"], "platform", "tests"))
     import zyn_screenshot
     png = zyn_screenshot.capture_screen("uikit/main_window.png")    # BUILD/screenshots/...
+    png = zyn_screenshot.capture_screen_when("uikit/main_window.png", drawn)  # once drawn(png)
     rows = zyn_screenshot.luminance(png, left, top, width, height)  # one list per pixel row
 
 The session must be running (any program started through ZYN_WINE_RUN starts it)."""
 import os
 import re
 import subprocess
+import time
 
 
 def session_display(build=None):
@@ -31,6 +33,18 @@ def capture_screen(name, build=None):
                          check=True, capture_output=True).stdout
     subprocess.run(["convert", "xwd:-", png], input=xwd, check=True)
     return png
+
+
+def capture_screen_when(name, ready, timeout=30, build=None):
+    """Captures the screen again and again until ready(png) holds or `timeout` seconds passed,
+    and answers the last capture: Wine hands a window's drawing to the X server some time after
+    the program has painted it, later still on a loaded machine."""
+    deadline = time.monotonic() + timeout
+    while True:
+        png = capture_screen(name, build)
+        if ready(png) or time.monotonic() > deadline:
+            return png
+        time.sleep(0.2)
 
 
 def _read_ppm(data):
