@@ -1,7 +1,9 @@
 // The on-demand road end to end under Wine: the service's "/safemode" body in a program folder of
 // its own and a client playing the main program on the scanner proxy. A custom scan of a folder
 // tree with test threats reports them; the list task of ToKill.dat then quarantines, disinfects
-// and deletes them with a result for each file.
+// and deletes them with a result for each file. A quick scan takes the system areas first; a
+// custom scan of a larger tree is paused, resumed, stopped and has an object skipped; a file that
+// another process holds without sharing is passed over.
 #include <SectionMgr.h>
 #include <ToKillList.h>
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@ namespace {
 using zyne2e::ServiceFolder;
 using zyne2e::LinesOf;
 using zyne2e::WorkFolder;
+using enginetest::Narrow;
 
 constexpr DWORD kClientMs = 240000;
 const std::string kCleanBody(4096, 'c');
@@ -33,6 +36,9 @@ std::string ReadBytes(const std::wstring& path) {
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A folder as a scan path: no "\" before the closing quote of the client's command line.
+std::wstring ScanPath(const WorkFolder& folder) { return folder.Path().substr(0, folder.Path().size() - 1); }
 
 bool AnyContains(const std::vector<std::wstring>& lines, const std::wstring& a, const std::wstring& b) {
   for (const std::wstring& line : lines)
@@ -73,8 +79,7 @@ class ScanRoadModes : public ScanRoad, public ::testing::WithParamInterface<zyne
 
 TEST_P(ScanRoadModes, ACustomScanReportsTheThreatsAndTheListTaskHandlesThem) {
   ASSERT_TRUE(folder_.StartService(GetParam()));
-  const std::wstring root = tree_.Path().substr(0, tree_.Path().size() - 1);  // no "\" before the quote
-  const std::wstring scan = RunClient(L"custom", root);
+  const std::wstring scan = RunClient(L"custom", ScanPath(tree_));
   SCOPED_TRACE(std::string(scan.begin(), scan.end()));
   const std::vector<std::wstring> threats = LinesOf(scan, L"THREAT ");
   EXPECT_TRUE(AnyContains(threats, eicar_, L"EICAR-Test-File"));
@@ -134,6 +139,136 @@ TEST_F(ScanRoad, AScanWhoseClientWasKilledIsStoppedAndLogged) {
     if (!logged) Sleep(100);
   }
   EXPECT_TRUE(logged);
+}
+
+// Records of the client's output, split into their fields (kind, state, files, path, name).
+std::vector<std::vector<std::wstring>> Records(const std::wstring& output) {
+  std::vector<std::vector<std::wstring>> records;
+  for (const std::wstring& line : LinesOf(output, L"RECORD ")) {
+    std::vector<std::wstring> fields;
+    size_t start = 0;
+    for (size_t bar; (bar = line.find(L'|', start)) != std::wstring::npos && fields.size() < 4; start = bar + 1)
+      fields.push_back(line.substr(start, bar - start));
+    fields.push_back(line.substr(start));
+    records.push_back(fields);
+  }
+  return records;
+}
+
+// The last state change the client heard of ("4 3": the task ended), or empty.
+std::wstring LastState(const std::wstring& output) {
+  const std::vector<std::wstring> states = LinesOf(output, L"STATE ");
+  return states.empty() ? std::wstring() : states.back();
+}
+
+// The records after the line that starts with `mark`.
+size_t RecordsAfter(const std::wstring& output, const std::wstring& mark) {
+  const size_t at = output.find(L"\n" + mark);
+  return at == std::wstring::npos ? 0 : LinesOf(output.substr(at + 1), L"RECORD ").size();
+}
+
+// The system areas (kind 2: "<System>" objects and the running processes' images) come first,
+// then the files of the Windows folders, and nothing else.
+TEST_F(ScanRoad, AQuickScanTakesTheSystemAreasFirstThenTheWindowsFolder) {
+  ASSERT_TRUE(folder_.StartService());
+  const std::wstring scan = RunClient(L"quick", L"-");
+  SCOPED_TRACE(std::string(scan.begin(), scan.end()));
+  wchar_t windows[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  const auto records = Records(scan);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.front()[3], L"<System>");
+  bool files = false;
+  for (const auto& record : records) {
+    if (record[0] == L"0") {
+      files = true;
+      EXPECT_EQ(_wcsnicmp(record[3].c_str(), windows, wcslen(windows)), 0) << Narrow(record[3]);
+    } else {
+      EXPECT_FALSE(files) << "system area after a file: " << Narrow(record[4]);
+    }
+  }
+  EXPECT_TRUE(files);
+  EXPECT_EQ(LastState(scan), L"4 3");
+}
+
+// A tree of 2,000 small files with three EICAR copies deep in it.
+class ScanControl : public ScanRoad {
+ protected:
+  static constexpr int kFiles = 2000;
+
+  void SetUp() override {
+    for (int folder = 0; folder < 20; ++folder) {
+      const std::wstring sub = big_ / (L"d" + std::to_wstring(folder));
+      CreateDirectoryW(sub.c_str(), nullptr);
+      for (int file = 0; file < kFiles / 20; ++file)
+        WriteBytes(sub + L"\\f" + std::to_wstring(file) + L".txt", std::string(64 + file, 'a' + folder % 26));
+    }
+    for (const wchar_t* copy : {L"d3\\eicar1.com", L"d11\\eicar2.com", L"d19\\eicar3.com"})
+      WriteBytes(big_ / copy, enginetest::EicarBytes());
+    ASSERT_TRUE(folder_.StartService());
+  }
+
+  WorkFolder big_{L"zyn_e2e_big"};
+};
+
+TEST_F(ScanControl, APausedScanHoldsAndFinishesWhenResumed) {
+  const std::wstring scan = RunClient(L"pause", ScanPath(big_));
+  SCOPED_TRACE(std::string(scan.begin(), scan.end()));
+  const std::vector<std::wstring> paused = LinesOf(scan, L"PAUSED ");
+  ASSERT_EQ(paused.size(), 1u);
+  const size_t space = paused[0].find(L' ');
+  EXPECT_EQ(paused[0].substr(0, space), paused[0].substr(space + 1)) << "no records while paused";
+  EXPECT_GT(RecordsAfter(scan, L"PAUSED "), 0u);
+  EXPECT_EQ(LinesOf(scan, L"THREAT ").size(), 3u);
+  EXPECT_EQ(LastState(scan), L"4 3");
+}
+
+TEST_F(ScanControl, AStoppedScanEndsWithoutFurtherRecords) {
+  const std::wstring scan = RunClient(L"stop", ScanPath(big_));
+  SCOPED_TRACE(std::string(scan.begin(), scan.end()));
+  ASSERT_EQ(LinesOf(scan, L"PAUSED ").size(), 1u);
+  EXPECT_EQ(RecordsAfter(scan, L"PAUSED "), 0u);
+  EXPECT_LT(std::stoi(Records(scan).back()[2]), kFiles);
+  EXPECT_EQ(LastState(scan), L"4 3");
+}
+
+// The skip names the object the client last heard of; the engine gives up the one it is reading
+// (here the large member after it), and the scan goes on.
+TEST_F(ScanRoad, ASkippedObjectIsGivenUp) {
+  constexpr size_t kLargeMember = 256u << 20;  // long enough to be read when the skip comes
+  WorkFolder skip{L"zyn_e2e_skip"};
+  const std::wstring zip = skip / L"big.zip";
+  {
+    std::vector<std::pair<std::string, std::string>> members;  // built in place: a 32-bit process
+    members.emplace_back("a.txt", kCleanBody);
+    members.emplace_back("big.bin", std::string(kLargeMember, '\0'));
+    members.back().second += enginetest::DisinfectPattern();
+    ASSERT_TRUE(enginetest::WriteZip(zip, members));
+  }
+  WriteBytes(skip / L"eicar.com", enginetest::EicarBytes());
+  ASSERT_TRUE(folder_.StartService());
+  const std::wstring root = ScanPath(skip);
+
+  const std::wstring whole = RunClient(L"custom", root);
+  EXPECT_TRUE(AnyContains(LinesOf(whole, L"THREAT "), zip, L"Win32.Zyn.TestPattern"));
+  const std::wstring skipped = RunClient(L"skip", root);
+  SCOPED_TRACE(std::string(skipped.begin(), skipped.end()));
+  EXPECT_EQ(LinesOf(skipped, L"SKIPPED "), std::vector<std::wstring>{zip});
+  EXPECT_FALSE(AnyContains(LinesOf(skipped, L"THREAT "), zip, L""));
+  EXPECT_TRUE(AnyContains(LinesOf(skipped, L"THREAT "), skip / L"eicar.com", L"EICAR-Test-File"));
+  EXPECT_EQ(LastState(skipped), L"4 3");
+}
+
+TEST_F(ScanRoad, AFileHeldWithoutSharingIsPassedOver) {
+  HANDLE held = CreateFileW(eicar_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(folder_.StartService());
+  const std::wstring scan = RunClient(L"custom", ScanPath(tree_));
+  CloseHandle(held);
+  SCOPED_TRACE(std::string(scan.begin(), scan.end()));
+  EXPECT_FALSE(AnyContains(LinesOf(scan, L"THREAT "), eicar_, L""));
+  EXPECT_TRUE(AnyContains(LinesOf(scan, L"THREAT "), patched_, L"Win32.Zyn.TestPattern"));
+  EXPECT_EQ(LastState(scan), L"4 3");
 }
 
 }  // namespace

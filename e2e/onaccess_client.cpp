@@ -1,19 +1,21 @@
 // The main program's end of the OnAccess link for the on-access road's test: staged as Zynvg.exe
 // beside the service, it runs its steps in order and writes what it saw to the output file, one
 // line each (UTF-8):
-//   SS <result>        GL <state>        ST <path>|<threat>|<outcome>
+//   SS <result>        GL <state>        ST <path>|<threat>|<outcome>        FN <path>
 //   GONE <0|1>         KEPT <0|1>        (whether the written file was gone, or still there)
 //
 //   onaccess_client.exe OUT STEP...
 //   on | off       "SO" 1 or 0, then waits for "SS" (and the "GL" after it)
 //   detect=FILE    writes the EICAR test file (again every 5 s) until "ST" reports it
 //   ignore=FILE    writes the EICAR test file once and waits 4 s for a report
+//   received       waits for "FN" (a file a messenger received)
 #include <OnAccessCommunication.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
+#include "ControlRequests.h"
 #include "EngineFixture.h"
 #include "Utf8Text.h"
 
@@ -38,6 +40,10 @@ class CMainEnd : public COnAccessCommunication {
     Log(L"ST " + std::wstring(path) + L"|" + threat + L"|" + outcome);
     ++m_reports;
   }
+  void OnFN(LPCWSTR path) override {
+    Log(L"FN " + std::wstring(path));
+    ++m_received;
+  }
 
   // Dispatches until `counter` passes `target` or the time is up; true when it did.
   bool DispatchUntil(const int& counter, int target, DWORD timeoutMs) {
@@ -53,21 +59,14 @@ class CMainEnd : public COnAccessCommunication {
 
   int m_answers = 0;
   int m_reports = 0;
+  int m_received = 0;
 
  private:
   FILE* m_out;
 };
 
 // Writes the EICAR test file (put together at run time) as the whole file.
-bool WriteEicarFile(const wchar_t* path) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const std::string bytes = enginetest::EicarBytes();
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == bytes.size();
-}
+bool WriteEicarFile(const wchar_t* path) { return zyne2e::WriteWholeFile(path, enginetest::EicarBytes()); }
 
 bool FileExists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
@@ -111,6 +110,8 @@ int wmain(int argc, wchar_t** argv) {
         if (!WriteEicarFile(file.c_str())) code = 1;
         channel.DispatchUntil(channel.m_reports, 1 << 30, kLeftAloneMs);
         channel.Log(L"KEPT " + std::to_wstring(FileExists(file.c_str()) ? 1 : 0));
+      } else if (name == L"received") {
+        if (!channel.DispatchUntil(channel.m_received, 1, kReportMs)) code = 1;
       } else {
         code = 2;
       }

@@ -3,11 +3,19 @@
 // reported to the output file, one line each (UTF-8):
 //   STATE <previous> <current>        ERROR <code>
 //   THREAT <kind>|<path>|<name>|<threat>   (progress records with a threat)
+//   RECORD <kind>|<state>|<files>|<path>|<name>   (every progress record)
 //   PROGRESS <count>                  (progress records in all, at the end)
+//   PAUSED <a> <b>                    (records in all 300 ms and 1800 ms after the pause)
+//   SKIPPED <path>                    (the object skipped)
 //   RESULT <state>|<path>|<threat>    (command 19: one per file of the list task)
 //
 //   scan_client.exe OUT custom FOLDER      a custom scan of the folder tree
 //   scan_client.exe OUT list TOKILL        the list task of ToKill.dat (quarantine, disinfect, delete)
+//   scan_client.exe OUT quick -            a quick scan
+//   scan_client.exe OUT pause FOLDER       a custom scan paused at its first record, then resumed
+//   scan_client.exe OUT stop FOLDER        a custom scan paused at its first record, then stopped
+//   scan_client.exe OUT skip FOLDER        a custom scan that skips, shortly after the first
+//                                          archive member it hears of, the object being read
 //   scan_client.exe OUT hang -             starts a full scan and waits to be killed
 #include <RPScannerProxy.h>
 #include <afxmt.h>
@@ -21,13 +29,22 @@
 namespace {
 
 constexpr DWORD kTaskMs = 180000;
+constexpr DWORD kSkipDelayMs = 100;
 constexpr int kStateIdle = 3;
 constexpr int kStateRunning = 4;
 
 class CScanLog : public I_RPScannerCallback {
  public:
-  explicit CScanLog(FILE* out) : m_out(out), m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~CScanLog() override { CloseHandle(m_done); }
+  explicit CScanLog(FILE* out)
+      : m_out(out),
+        m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        m_first(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        m_member(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~CScanLog() override {
+    CloseHandle(m_done);
+    CloseHandle(m_first);
+    CloseHandle(m_member);
+  }
 
   int OnScanState(const ScanStateChange* change) override {
     Log(L"STATE " + std::to_wstring(change->previous) + L" " + std::to_wstring(change->current));
@@ -37,9 +54,17 @@ class CScanLog : public I_RPScannerCallback {
   }
   int OnScanProgress(const ScanProgressRecord* record, const CloudQueryBlock*) override {
     InterlockedIncrement(&m_progress);
+    const std::wstring path = Text(record->path), name = Text(record->name);
+    Log(L"RECORD " + std::to_wstring(record->kind) + L"|" + std::to_wstring(record->state) + L"|" +
+        std::to_wstring(record->files) + L"|" + path + L"|" + name);
+    SetEvent(m_first);
+    if (name.find(L"=>") != std::wstring::npos && WaitForSingleObject(m_member, 0) == WAIT_TIMEOUT) {
+      CSingleLock lock(&m_lock, TRUE);
+      m_memberPath = path;
+      SetEvent(m_member);
+    }
     if (record->state == 3 || record->state == 4)
-      Log(L"THREAT " + std::to_wstring(record->kind) + L"|" + Text(record->path) + L"|" + Text(record->name) + L"|" +
-          Text(record->threat));
+      Log(L"THREAT " + std::to_wstring(record->kind) + L"|" + path + L"|" + name + L"|" + Text(record->threat));
     return 0;
   }
   int OnFileResult(const ScanProgressRecord* record) override {
@@ -53,6 +78,13 @@ class CScanLog : public I_RPScannerCallback {
   }
 
   bool WaitDone(DWORD timeoutMs) { return WaitForSingleObject(m_done, timeoutMs) == WAIT_OBJECT_0; }
+  bool WaitFirstRecord(DWORD timeoutMs) { return WaitForSingleObject(m_first, timeoutMs) == WAIT_OBJECT_0; }
+  // The path of the first record of an archive member; empty when none came in time.
+  std::wstring WaitMemberPath(DWORD timeoutMs) {
+    if (WaitForSingleObject(m_member, timeoutMs) != WAIT_OBJECT_0) return std::wstring();
+    CSingleLock lock(&m_lock, TRUE);
+    return m_memberPath;
+  }
   LONG Progress() const { return m_progress; }
 
   void Log(const std::wstring& line) {
@@ -66,10 +98,38 @@ class CScanLog : public I_RPScannerCallback {
 
   FILE* m_out;
   HANDLE m_done;
+  HANDLE m_first;
+  HANDLE m_member;
+  std::wstring m_memberPath;
   volatile bool m_ran = false;
   volatile LONG m_progress = 0;
   CCriticalSection m_lock;
 };
+
+// Pauses at the first record and logs whether records still come while paused.
+void PauseAtFirstRecord(CScanLog& log, CRPScanner_Proxy& scanner) {
+  if (!log.WaitFirstRecord(kTaskMs)) return;
+  scanner.Pause();
+  Sleep(300);  // records already on their way
+  const LONG settled = log.Progress();
+  Sleep(1500);
+  log.Log(L"PAUSED " + std::to_wstring(settled) + L" " + std::to_wstring(log.Progress()));
+}
+
+void ControlScan(const std::wstring& mode, CScanLog& log, CRPScanner_Proxy& scanner) {
+  if (mode == L"pause" || mode == L"stop") {
+    PauseAtFirstRecord(log, scanner);
+    if (mode == L"pause")
+      scanner.Resume();
+    else
+      scanner.Stop();
+  } else if (mode == L"skip") {
+    const std::wstring path = log.WaitMemberPath(kTaskMs);
+    Sleep(kSkipDelayMs);  // the engine is on the next object by then
+    scanner.SkipFile(path.c_str());
+    log.Log(L"SKIPPED " + path);
+  }
+}
 
 }  // namespace
 
@@ -88,12 +148,13 @@ int wmain(int argc, wchar_t** argv) {
       scanner.StartScan(4);
     } else if (mode == L"hang") {
       scanner.StartScan(2);
+      Sleep(INFINITE);
+    } else if (mode == L"quick") {
+      scanner.StartScan(1);
     } else {
       scanner.AddScanPath(argv[3]);
       scanner.StartScan(3);
-    }
-    if (mode == L"hang") {
-      Sleep(INFINITE);
+      ControlScan(mode, log, scanner);
     }
     if (!log.WaitDone(kTaskMs)) code = 1;
     Sleep(500);  // records sent with the last state change
