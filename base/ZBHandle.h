@@ -65,6 +65,15 @@ class ZBServiceHandle {
   }
   ZBServiceHandle(const ZBServiceHandle&) = delete;
   ZBServiceHandle& operator=(const ZBServiceHandle&) = delete;
+  ZBServiceHandle(ZBServiceHandle&& other) noexcept : m_handle(other.m_handle) { other.m_handle = nullptr; }
+  ZBServiceHandle& operator=(ZBServiceHandle&& other) noexcept {
+    if (this != &other) {
+      if (m_handle) CloseServiceHandle(m_handle);
+      m_handle = other.m_handle;
+      other.m_handle = nullptr;
+    }
+    return *this;
+  }
 
   SC_HANDLE Get() const { return m_handle; }
   explicit operator bool() const { return m_handle != nullptr; }

@@ -1,5 +1,7 @@
 #include "ScanTaskEngine.h"
 
+#include "ZBHandle.h"
+
 #include <ctime>
 
 #include "IScanTaskEvents.h"
@@ -320,12 +322,10 @@ bool CZynScanner::GetScanParameters(DWORD command, EngineOptions& out) {
 }
 
 void CZynScanner::StopScanService() {
-  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  const ZBServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
   if (!manager) return;
-  if (SC_HANDLE service = OpenServiceW(manager, L"scan", SERVICE_STOP)) {
+  if (const ZBServiceHandle service{OpenServiceW(manager.Get(), L"scan", SERVICE_STOP)}) {
     SERVICE_STATUS status = {};
-    ControlService(service, SERVICE_CONTROL_STOP, &status);
-    CloseServiceHandle(service);
+    ControlService(service.Get(), SERVICE_CONTROL_STOP, &status);
   }
-  CloseServiceHandle(manager);
 }

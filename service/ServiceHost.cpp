@@ -1,12 +1,13 @@
 #include "ServiceHost.h"
 
+#include "ZBHandle.h"
+
 #include <MonitorCheck.h>
 #include <ProtectSettings.h>
 #include <afxmt.h>
 #include <sddl.h>
 
 #include <memory>
-#include <type_traits>
 
 #include "BDScannerRegistry.h"
 #include "DriverFilterGlobal.h"
@@ -22,15 +23,12 @@ CCriticalSection g_driverFilterLock;
 HANDLE g_hBodyEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 constexpr DWORD kShutdownWaitMs = 15000;
 
-using ScHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, decltype(&CloseServiceHandle)>;
-
-ScHandle OpenManager() {
-  return ScHandle(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS), &CloseServiceHandle);
+ZBServiceHandle OpenManager() {
+  return ZBServiceHandle(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
 }
 
-ScHandle OpenZynrp(SC_HANDLE manager, DWORD access) {
-  return ScHandle(manager ? OpenServiceW(manager, CMonitorCheck::kServiceName, access) : nullptr,
-                  &CloseServiceHandle);
+ZBServiceHandle OpenZynrp(SC_HANDLE manager, DWORD access) {
+  return ZBServiceHandle(manager ? OpenServiceW(manager, CMonitorCheck::kServiceName, access) : nullptr);
 }
 
 constexpr DWORD kServiceType = SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS;
@@ -128,13 +126,13 @@ int ServiceEntry(LPCWSTR commandLine) {
 }
 
 BOOL IsServiceInstalledCorrectly() {
-  const ScHandle manager = OpenManager();
-  const ScHandle service = OpenZynrp(manager.get(), SERVICE_QUERY_CONFIG);
+  const ZBServiceHandle manager = OpenManager();
+  const ZBServiceHandle service = OpenZynrp(manager.Get(), SERVICE_QUERY_CONFIG);
   if (!service) return FALSE;
   alignas(QUERY_SERVICE_CONFIGW) BYTE buffer[4096] = {};
   auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer);
   DWORD needed = 0;
-  if (!QueryServiceConfigW(service.get(), config, sizeof(buffer), &needed)) return FALSE;
+  if (!QueryServiceConfigW(service.Get(), config, sizeof(buffer), &needed)) return FALSE;
   return config->dwStartType == SERVICE_AUTO_START && config->dwServiceType == kServiceType &&
                  config->lpDependencies != nullptr && wcscmp(config->lpDependencies, L"RPCSS") == 0 &&
                  config->lpDependencies[wcslen(config->lpDependencies) + 1] == L'\0' &&
@@ -145,29 +143,28 @@ BOOL IsServiceInstalledCorrectly() {
 
 BOOL InstallService() {
   if (IsServiceInstalledCorrectly()) return TRUE;
-  const ScHandle manager = OpenManager();
+  const ZBServiceHandle manager = OpenManager();
   if (!manager) return FALSE;
   const std::wstring binaryPath = RegisteredBinaryPath();
-  ScHandle service(CreateServiceW(manager.get(), CMonitorCheck::kServiceName, g_record.szDisplayName,
+  ZBServiceHandle service(CreateServiceW(manager.Get(), CMonitorCheck::kServiceName, g_record.szDisplayName,
                                   SERVICE_ALL_ACCESS, kServiceType, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
-                                  binaryPath.c_str(), nullptr, nullptr, kDependencies, nullptr, nullptr),
-                   &CloseServiceHandle);
+                                  binaryPath.c_str(), nullptr, nullptr, kDependencies, nullptr, nullptr));
   if (!service) {
-    service = OpenZynrp(manager.get(), SERVICE_ALL_ACCESS);
-    if (!service || !ChangeServiceConfigW(service.get(), kServiceType, SERVICE_AUTO_START,
+    service = OpenZynrp(manager.Get(), SERVICE_ALL_ACCESS);
+    if (!service || !ChangeServiceConfigW(service.Get(), kServiceType, SERVICE_AUTO_START,
                                           SERVICE_ERROR_NORMAL, binaryPath.c_str(), nullptr, nullptr,
                                           kDependencies, nullptr, nullptr, g_record.szDisplayName))
       return FALSE;
   }
   SERVICE_DESCRIPTIONW description = {g_record.szDescription};
-  ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_DESCRIPTION, &description);
+  ChangeServiceConfig2W(service.Get(), SERVICE_CONFIG_DESCRIPTION, &description);
   return TRUE;
 }
 
 BOOL StartInstalledService() {
-  const ScHandle manager = OpenManager();
-  const ScHandle service = OpenZynrp(manager.get(), SERVICE_START);
-  return service && StartServiceW(service.get(), 0, nullptr) ? TRUE : FALSE;
+  const ZBServiceHandle manager = OpenManager();
+  const ZBServiceHandle service = OpenZynrp(manager.Get(), SERVICE_START);
+  return service && StartServiceW(service.Get(), 0, nullptr) ? TRUE : FALSE;
 }
 
 void SetServiceState(DWORD state) {
