@@ -4,8 +4,13 @@
 # threats) and with the same signatures (Plugins\zyn.ndb and .hdb are ClamAV text databases);
 # prints both files-per-second figures and "ratio: X" (ours / clamscan's) last.
 #   bench/scan.sh [BUILD_DIR]      (default: build)
-# Ours is the wall time of the scan client's whole run (connect, task start, the custom scan's
-# start delay, the scan); clamscan's is its whole run (database load included).
+# Ours is the scan as the client sees it: from the task's request (the custom scan's start delay
+# and the system areas included) to the idle state that ends it; clamscan's is its whole run
+# (database load included).
+# Both run on one CPU, the Wine session included (it is restarted on that CPU and stopped at the
+# end): on a virtual machine a wake-up on another CPU costs some 70 us against some 12 us on the
+# same one, and every Wine system call that goes to the wineserver pays it twice. clamscan is
+# single-threaded, so one CPU does not slow it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" 2>/dev/null && pwd || echo "${1:-$top/build}")
@@ -13,10 +18,12 @@ command -v clamscan >/dev/null || { echo "scan.sh: clamscan missing (scripts/set
 [ -f "$build/build.ninja" ] || "$top/scripts/build.sh" "$build" >/dev/null
 cmake --build "$build" --target e2e_scan_bench >/dev/null
 
-"$top/scripts/wine-session.sh" "$build" ensure
+cpu=$(taskset -pc $$ | sed 's/.*: //; s/.*[,-]//')  # the last CPU this script may use
+"$top/scripts/wine-session.sh" "$build" stop
+taskset -c "$cpu" "$top/scripts/wine-session.sh" "$build" start
 tree="$build/wine/prefix/drive_c/zynbench_tree"
 db=$(mktemp -d)
-trap 'rm -rf "$tree" "$db"' EXIT
+trap 'rm -rf "$tree" "$db"; "$top/scripts/wine-session.sh" "$build" stop' EXIT
 rm -rf "$tree"
 
 python3 - "$tree" <<'PY'
@@ -53,14 +60,14 @@ files=$(find "$tree" -type f | wc -l)
 echo "tree: $files files, $(du -sm "$tree" | cut -f1) MB"
 
 # Ours.
-ours=$("$top/scripts/wine-run.sh" "$build" "$build/bin/e2e_scan_bench.exe" 'C:\zynbench_tree')
+ours=$(taskset -c "$cpu" "$top/scripts/wine-run.sh" "$build" "$build/bin/e2e_scan_bench.exe" 'C:\zynbench_tree')
 ours_s=$(sed -n 's/^seconds: //p' <<<"$ours" | tr -d '\r')
 echo "ours: $(sed -n 's/^threats: //p' <<<"$ours" | tr -d '\r') threats in ${ours_s} s"
 
 # clamscan, with the same signature files.
 cp "$build/bin/Plugins/"zyn.* "$db/"
 start=$(date +%s.%N)
-found=$(clamscan -d "$db" --no-summary -r "$tree" | grep -c ' FOUND$' || true)
+found=$(taskset -c "$cpu" clamscan -d "$db" --no-summary -r "$tree" | grep -c ' FOUND$' || true)
 end=$(date +%s.%N)
 awk -v f="$files" -v o="$ours_s" -v s="$start" -v e="$end" -v found="$found" 'BEGIN {
   c = e - s

@@ -1,24 +1,19 @@
 // The service's side of bench/scan.sh: starts the real-time protection service's "/safemode" body
 // in a staged program folder, runs a custom scan of the folder tree through the scanner proxy
-// (the e2e scan client, staged as the main program) and prints the wall time of that run and
-// the threats the scan reported.
+// (the e2e scan client, staged as the main program) and prints the scan's time as the client saw
+// it (from the task's request to the idle state that ends it) and the threats the scan reported.
 //   e2e_scan_bench.exe TREE
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ServiceFolder.h"
 
 namespace {
 
 constexpr DWORD kScanMs = 600000;
-
-double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 }  // namespace
 
@@ -31,13 +26,13 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   const std::wstring out = folder / L"scan_bench.out";
-  LARGE_INTEGER start, end;
-  QueryPerformanceCounter(&start);
   const DWORD code = folder.RunAs(L"e2e_scan_client.exe", L"Zynvg.exe",
                                   L"\"" + out + L"\" custom \"" + argv[1] + L"\"", kScanMs);
-  QueryPerformanceCounter(&end);
-  const size_t threats = zyne2e::LinesOf(zyne2e::ReadUtf8File(out), L"THREAT ").size();
-  std::printf("seconds: %.3f\nthreats: %u\n", Seconds(start, end), static_cast<unsigned>(threats));
+  const std::wstring log = zyne2e::ReadUtf8File(out);
+  const std::vector<std::wstring> elapsed = zyne2e::LinesOf(log, L"ELAPSED ");
+  const double seconds = elapsed.empty() ? 0.0 : _wtof(elapsed.front().c_str()) / 1000.0;
+  const size_t threats = zyne2e::LinesOf(log, L"THREAT ").size();
+  std::printf("seconds: %.3f\nthreats: %u\n", seconds, static_cast<unsigned>(threats));
   folder.StopService();
-  return code == 0 ? 0 : 1;
+  return code == 0 && !elapsed.empty() ? 0 : 1;
 }

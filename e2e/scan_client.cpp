@@ -8,6 +8,7 @@
 //   PAUSED <a> <b>                    (records in all 300 ms and 1800 ms after the pause)
 //   SKIPPED <path>                    (the object skipped)
 //   RESULT <state>|<path>|<threat>    (command 19: one per file of the list task)
+//   ELAPSED <ms>                      (from the task's request to its end: the idle state)
 //
 //   scan_client.exe OUT custom FOLDER      a custom scan of the folder tree
 //   scan_client.exe OUT list TOKILL        the list task of ToKill.dat (quarantine, disinfect, delete)
@@ -143,6 +144,7 @@ int wmain(int argc, wchar_t** argv) {
     CScanLog log(out);
     CRPScanner_Proxy scanner;
     scanner.SetCallback(&log);
+    const ULONGLONG requested = GetTickCount64();
     if (mode == L"list") {
       scanner.LoadScanList(argv[3]);
       scanner.StartScan(4);
@@ -157,6 +159,7 @@ int wmain(int argc, wchar_t** argv) {
       ControlScan(mode, log, scanner);
     }
     if (!log.WaitDone(kTaskMs)) code = 1;
+    log.Log(L"ELAPSED " + std::to_wstring(GetTickCount64() - requested));
     Sleep(500);  // records sent with the last state change
     log.Log(L"PROGRESS " + std::to_wstring(log.Progress()));
     scanner.SetCallback(nullptr);

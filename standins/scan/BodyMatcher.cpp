@@ -74,6 +74,26 @@ BodyMatcher::BodyMatcher(const SignatureSet& set) : m_set(set) {
     m_outputs.insert(m_outputs.end(), outputs.begin(), outputs.end());
   }
   m_outputBegin.push_back(static_cast<uint32_t>(m_outputs.size()));
+  m_reports.resize(count);
+  for (uint32_t state = 0; state < count; ++state)
+    m_reports[state] = HasOutputs(state) || m_dictionary[state] != 0;
+}
+
+size_t BodyMatcher::Advance(uint32_t& state, const uint8_t* data, size_t from, size_t length) const {
+  const uint32_t* delta = m_delta.data();
+  const uint8_t* reports = m_reports.data();
+  uint32_t current = state;
+  size_t i = from;
+  while (i < length) {
+    if (current == 0) {  // the root stays the root until a byte that begins some anchor
+      while (i < length && delta[data[i]] == 0) ++i;
+      if (i == length) break;
+    }
+    current = delta[current * 256u + data[i++]];
+    if (reports[current]) break;
+  }
+  state = current;
+  return i;
 }
 
 BodyScan::BodyScan(const BodyMatcher& matcher) : m_matcher(matcher), m_ends(matcher.PartCount()) {}
@@ -107,23 +127,28 @@ bool BodyScan::Feed(const uint8_t* data, size_t length) {
     if (m_matched) return true;
   }
 
-  for (size_t i = 0; i < length; ++i) {
-    m_state = m_matcher.Next(m_state, data[i]);
-    uint32_t state = m_matcher.HasOutputs(m_state) ? m_state : m_matcher.DictionaryLink(m_state);
-    for (; state != 0; state = m_matcher.DictionaryLink(state)) {
-      for (const BodyMatcher::Output* out = m_matcher.OutputsBegin(state); out != m_matcher.OutputsEnd(state); ++out) {
-        const BodyPart& part = m_matcher.Set().bodies[out->signature].parts[out->part];
-        const uint64_t anchorEnd = first + i + 1;
-        const uint64_t reach = static_cast<uint64_t>(part.anchorOffset) + part.anchorLength;
-        if (anchorEnd < reach) continue;
-        const Candidate candidate{out->signature, out->part, anchorEnd - reach};
-        if (candidate.start + part.tokens.size() > available) m_pending.push_back(candidate);
-        else Verify(candidate);
-        if (m_matched) return true;
-      }
-    }
+  for (size_t next = 0; next < length;) {
+    next = m_matcher.Advance(m_state, data, next, length);
+    if (!m_matcher.Reports(m_state)) break;  // the bytes ran out before a hit
+    if (VerifyHits(first + next, available)) return true;
   }
   TrimWindow();
+  return false;
+}
+
+bool BodyScan::VerifyHits(uint64_t anchorEnd, uint64_t available) {
+  uint32_t state = m_matcher.HasOutputs(m_state) ? m_state : m_matcher.DictionaryLink(m_state);
+  for (; state != 0; state = m_matcher.DictionaryLink(state)) {
+    for (const BodyMatcher::Output* out = m_matcher.OutputsBegin(state); out != m_matcher.OutputsEnd(state); ++out) {
+      const BodyPart& part = m_matcher.Set().bodies[out->signature].parts[out->part];
+      const uint64_t reach = static_cast<uint64_t>(part.anchorOffset) + part.anchorLength;
+      if (anchorEnd < reach) continue;
+      const Candidate candidate{out->signature, out->part, anchorEnd - reach};
+      if (candidate.start + part.tokens.size() > available) m_pending.push_back(candidate);
+      else Verify(candidate);
+      if (m_matched) return true;
+    }
+  }
   return false;
 }
 

@@ -24,12 +24,16 @@ class BodyMatcher {
   const SignatureSet& Set() const { return m_set; }
   size_t MaxPartLength() const { return m_maxPartLength; }
   uint32_t Start() const { return 0; }
-  uint32_t Next(uint32_t state, uint8_t byte) const { return m_delta[state * 256u + byte]; }
+  // Follows data[from, length) from the state and stops just past the first byte that reaches a
+  // reporting state; answers that index (length when none did) and leaves the state reached.
+  size_t Advance(uint32_t& state, const uint8_t* data, size_t from, size_t length) const;
   // The outputs of a state: its own, then those of the states its dictionary link leads to.
   const Output* OutputsBegin(uint32_t state) const { return m_outputs.data() + m_outputBegin[state]; }
   const Output* OutputsEnd(uint32_t state) const { return m_outputs.data() + m_outputBegin[state + 1]; }
   uint32_t DictionaryLink(uint32_t state) const { return m_dictionary[state]; }
   bool HasOutputs(uint32_t state) const { return m_outputBegin[state] != m_outputBegin[state + 1]; }
+  // Whether reaching the state finds anything: outputs of its own or through its dictionary link.
+  bool Reports(uint32_t state) const { return m_reports[state] != 0; }
   // First index of a signature's parts in a flat table of all parts.
   uint32_t PartBase(uint32_t signature) const { return m_partBase[signature]; }
   uint32_t PartCount() const { return m_partBase.empty() ? 0 : m_partBase.back(); }
@@ -38,6 +42,7 @@ class BodyMatcher {
   const SignatureSet& m_set;
   std::vector<uint32_t> m_delta;  // state * 256 + byte -> state
   std::vector<uint32_t> m_dictionary;
+  std::vector<uint8_t> m_reports;
   std::vector<uint32_t> m_outputBegin;
   std::vector<Output> m_outputs;
   std::vector<uint32_t> m_partBase;
@@ -74,6 +79,8 @@ class BodyScan {
     uint64_t chainStart;  // where part 0 of this chain began
   };
 
+  // The candidates of the state reached with the byte before anchorEnd; true once one matched.
+  bool VerifyHits(uint64_t anchorEnd, uint64_t available);
   void Verify(const Candidate& candidate);
   bool PartMatchesAt(const BodyPart& part, uint64_t start) const;
   bool OffsetAllows(const BodySignature& signature, uint64_t start) const;

@@ -6,38 +6,50 @@
 
 namespace scanengine {
 
-HandleSource::HandleSource(HANDLE file) : m_file(file), m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+HandleSource::HandleSource(HANDLE file, Owner owner) : m_file(file), m_owner(owner) {
   LARGE_INTEGER size{};
-  if (!m_event || !GetFileSizeEx(file, &size)) {
-    const DWORD error = GetLastError();
-    if (m_event) CloseHandle(m_event);
-    throw new ThreatScannerException(static_cast<int>(error), L"the file's size cannot be read");
-  }
+  if (!GetFileSizeEx(file, &size))
+    throw new ThreatScannerException(static_cast<int>(GetLastError()), L"the file's size cannot be read");
   m_size = static_cast<uint64_t>(size.QuadPart);
+  if (m_owner == Owner::kEngine) return;
   const LARGE_INTEGER zero{};
   m_pointerKnown = SetFilePointerEx(file, zero, &m_pointer, FILE_CURRENT) != FALSE;
 }
 
 HandleSource::~HandleSource() {
   if (m_pointerKnown) SetFilePointerEx(m_file, m_pointer, nullptr, FILE_BEGIN);
-  CloseHandle(m_event);
 }
 
 bool HandleSource::ReadAt(uint64_t offset, void* buffer, DWORD length, DWORD& got) {
   got = 0;
   if (offset >= m_size || length == 0) return true;
   if (m_size - offset < length) length = static_cast<DWORD>(m_size - offset);
+  return m_owner == Owner::kEngine ? ReadInOrder(offset, buffer, length, got)
+                                   : ReadAtOffset(offset, buffer, length, got);
+}
+
+bool HandleSource::ReadAtOffset(uint64_t offset, void* buffer, DWORD length, DWORD& got) {
   OVERLAPPED overlapped{};
   overlapped.Offset = static_cast<DWORD>(offset);
   overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  overlapped.hEvent = m_event;
-  ResetEvent(m_event);
   if (ReadFile(m_file, buffer, length, &got, &overlapped)) return true;
   const DWORD error = GetLastError();
   if (error == ERROR_HANDLE_EOF) return true;
   if (error != ERROR_IO_PENDING) return false;
   if (GetOverlappedResult(m_file, &overlapped, &got, TRUE)) return true;
   return GetLastError() == ERROR_HANDLE_EOF;
+}
+
+bool HandleSource::ReadInOrder(uint64_t offset, void* buffer, DWORD length, DWORD& got) {
+  if (offset != m_next) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(m_file, at, nullptr, FILE_BEGIN)) return false;
+    m_next = offset;
+  }
+  if (!ReadFile(m_file, buffer, length, &got, nullptr)) return false;
+  m_next += got;
+  return true;
 }
 
 bool MemorySource::ReadAt(uint64_t offset, void* buffer, DWORD length, DWORD& got) {

@@ -17,11 +17,16 @@ class RandomSource {
   virtual bool ReadAt(uint64_t offset, void* buffer, DWORD length, DWORD& got) = 0;
 };
 
-// Reads with explicit offsets (OVERLAPPED), so overlapped and synchronous handles both work;
-// a synchronous handle's file pointer, which such reads move, is put back at the end.
+// Reads an open file. A handle of the caller's is read with explicit offsets (OVERLAPPED), so
+// overlapped and synchronous handles both work, and a synchronous handle's file pointer, which
+// such reads move, is put back at the end; the reads carry no event of their own (a pending read
+// is awaited on the handle). A handle the engine opened itself (synchronous) is read in order
+// with plain reads: an offset read costs the system a completion check on every read.
 class HandleSource : public RandomSource {
  public:
-  explicit HandleSource(HANDLE file);  // throws the engine's exception when the size is unreadable
+  enum class Owner { kCaller, kEngine };
+  // Throws the engine's exception when the size is unreadable.
+  explicit HandleSource(HANDLE file, Owner owner = Owner::kCaller);
   ~HandleSource() override;
   HandleSource(const HandleSource&) = delete;
   HandleSource& operator=(const HandleSource&) = delete;
@@ -29,9 +34,13 @@ class HandleSource : public RandomSource {
   bool ReadAt(uint64_t offset, void* buffer, DWORD length, DWORD& got) override;
 
  private:
+  bool ReadAtOffset(uint64_t offset, void* buffer, DWORD length, DWORD& got);
+  bool ReadInOrder(uint64_t offset, void* buffer, DWORD length, DWORD& got);
+
   HANDLE m_file;
-  HANDLE m_event;
+  Owner m_owner;
   uint64_t m_size = 0;
+  uint64_t m_next = 0;  // the file pointer of an engine handle
   LARGE_INTEGER m_pointer{};
   bool m_pointerKnown = false;
 };

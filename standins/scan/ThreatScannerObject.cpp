@@ -192,7 +192,7 @@ ThreatScannerObject::Result ThreatScannerObject::ScanPath(const std::wstring& fi
   CheckThrowSwitch(file);
   {
     OwnedFile handle(OpenForScan(file));
-    HandleSource source(handle.Get());
+    HandleSource source(handle.Get(), HandleSource::Owner::kEngine);
     result = ScanSource(source, kind, reportPath, name, 0);
   }
   Act(result, kind, file, reportPath, name);
@@ -346,7 +346,7 @@ bool ThreatScannerObject::Disinfect(const std::wstring& file, ObjectOutcome outc
     OwnedFile handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, 0, nullptr));
     if (!handle.IsOpen()) return false;
-    HandleSource source(handle.Get());
+    HandleSource source(handle.Get(), HandleSource::Owner::kEngine);
     RandomChunks chunks(source);
     m_abort = false;
     outcome = m_scanner.Scan(chunks, source.Size(), m_abort, nullptr);

@@ -18,7 +18,7 @@
 
 namespace scanengine {
 
-class ThreatScannerObject : public IThreatScanner {
+class ThreatScannerObject final : public IThreatScanner {
  public:
   ThreatScannerObject(std::shared_ptr<const SignatureDatabase> database, EngineTestSwitches switches);
   ~ThreatScannerObject() = default;

@@ -1,30 +1,72 @@
 #include "ZipArchive.h"
 
 #include <climits>
+#include <cstring>
+#include <vector>
 
 namespace scanengine {
 
 namespace {
 
-struct ZipStream {
-  RandomSource* source;
-  uint64_t position;
-  int error;
+// The archive's bytes as minizip reads them: its header fields a few bytes at a time and its
+// directory searched backwards from the end, so reads are served from one cached block of the
+// source and the source is read a block at a time.
+class ZipStream {
+ public:
+  explicit ZipStream(RandomSource& source) : m_source(source) {}
+  RandomSource& Source() const { return m_source; }
+  uint64_t position = 0;
+  int error = 0;
+
+  // Reads up to length bytes at the position and moves past them; false on a read error.
+  bool Read(uint8_t* buffer, uLong length, uLong& got) {
+    got = 0;
+    while (got < length) {
+      if (!Load(position)) return false;
+      if (position >= m_blockStart + m_blockLength) break;  // the end of the source
+      const uint64_t inBlock = m_blockStart + m_blockLength - position;
+      const uLong piece = static_cast<uLong>(inBlock < length - got ? inBlock : length - got);
+      memcpy(buffer + got, m_block.data() + (position - m_blockStart), piece);
+      got += piece;
+      position += piece;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr DWORD kBlockBytes = 64 * 1024;
+
+  // Makes the cached block the one holding offset.
+  bool Load(uint64_t offset) {
+    const uint64_t start = offset - offset % kBlockBytes;
+    if (m_blockValid && start == m_blockStart) return true;
+    m_block.resize(kBlockBytes);
+    m_blockValid = false;
+    DWORD got = 0;
+    if (!m_source.ReadAt(start, m_block.data(), kBlockBytes, got)) return false;
+    m_blockStart = start;
+    m_blockLength = got;
+    m_blockValid = true;
+    return true;
+  }
+
+  RandomSource& m_source;
+  std::vector<uint8_t> m_block;
+  uint64_t m_blockStart = 0;
+  DWORD m_blockLength = 0;
+  bool m_blockValid = false;
 };
 
 voidpf ZCALLBACK OpenStream(voidpf opaque, const void*, int) {
-  return new ZipStream{static_cast<RandomSource*>(opaque), 0, 0};
+  return new ZipStream(*static_cast<RandomSource*>(opaque));
 }
 
 uLong ZCALLBACK ReadStream(voidpf, voidpf stream, void* buffer, uLong size) {
   ZipStream* zip = static_cast<ZipStream*>(stream);
-  DWORD got = 0;
-  if (!zip->source->ReadAt(zip->position, buffer, static_cast<DWORD>(size), got)) {
-    zip->error = 1;
-    return 0;
-  }
-  zip->position += got;
-  return got;
+  uLong got = 0;
+  if (zip->Read(static_cast<uint8_t*>(buffer), size, got)) return got;
+  zip->error = 1;
+  return 0;
 }
 
 uLong ZCALLBACK WriteStream(voidpf, voidpf, const void*, uLong) { return 0; }
@@ -33,7 +75,7 @@ ZPOS64_T ZCALLBACK TellStream(voidpf, voidpf stream) { return static_cast<ZipStr
 
 long ZCALLBACK SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   ZipStream* zip = static_cast<ZipStream*>(stream);
-  const uint64_t size = zip->source->Size();
+  const uint64_t size = zip->Source().Size();
   uint64_t base = 0;
   switch (origin) {
     case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;

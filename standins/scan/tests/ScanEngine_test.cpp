@@ -3,6 +3,9 @@
 
 #include <atomic>
 #include <functional>
+#include <random>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "EngineFixture.h"
@@ -124,6 +127,29 @@ TEST(ScanEngine, ReportsZipMembersAsArchiveArrowMember) {
   EXPECT_EQ(kVerdictClean, engine.Scan(folder / L"nested.zip").verdict);
   engine->SetNumberOption(kOptionArchives, 0);
   EXPECT_EQ(kVerdictClean, engine.Scan(folder / L"a.zip").verdict);
+}
+
+// The archive is read a block at a time: its directory, its headers and a member's compressed
+// bytes all cross block boundaries here.
+TEST(ScanEngine, ZipMembersAcrossTheArchiveReadBlocks) {
+  EngineFolder folder;
+  folder.InstallDefaultSignatures();
+  std::mt19937 random(26);
+  std::string noise(150000, '\0');
+  for (char& byte : noise) byte = static_cast<char>(random());
+  std::vector<std::pair<std::string, std::string>> members = {{"noise.bin", noise + enginetest::DisinfectPattern()}};
+  for (int n = 0; n < 1500; ++n) members.push_back({"m" + std::to_string(n) + ".txt", "x"});
+  members.push_back({"eicar.com", EicarBytes()});
+  ASSERT_TRUE(enginetest::WriteZip(folder / L"big.zip", members));
+  Engine engine(folder);
+
+  EXPECT_EQ(kVerdictInfected, engine.Scan(folder / L"big.zip").verdict);
+  ASSERT_EQ(members.size() + 1, engine.reports.size());  // every member, then the archive
+  EXPECT_EQ(folder / L"big.zip=>noise.bin", engine.reports.front().name);
+  EXPECT_EQ(L"Win32.Zyn.TestPattern", engine.reports.front().threat);
+  EXPECT_EQ(folder / L"big.zip=>m1499.txt", engine.reports[1500].name);
+  EXPECT_EQ(kVerdictClean, engine.reports[1500].verdict);
+  EXPECT_EQ(L"EICAR-Test-File", engine.reports[1501].threat);
 }
 
 struct BodyCase {
