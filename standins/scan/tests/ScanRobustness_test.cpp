@@ -55,20 +55,27 @@ TEST(ScanRobustness, DamagedSignatureFiles) {
 TEST(ScanRobustness, DamagedZipArchives) {
   EngineFolder folder;
   folder.InstallDefaultSignatures();
+  std::mt19937 random(7);
+  // A small archive, and one that spans several of the blocks the engine reads archives in.
+  std::string noise(100000, '\0');
+  for (char& byte : noise) byte = static_cast<char>(random());
   ASSERT_TRUE(enginetest::WriteZip(folder / L"good.zip",
                                    {{"a.txt", std::string(3000, 'a')}, {"eicar.com", EicarBytes()}, {"b.txt", "bbb"}}));
-  const std::string zip = folder.Read(L"good.zip");
+  ASSERT_TRUE(enginetest::WriteZip(folder / L"large.zip",
+                                   {{"noise.bin", noise}, {"eicar.com", EicarBytes()}, {"more.bin", noise}}));
   ASSERT_EQ(0, ThreatScanner_Initialize(folder.Path().c_str(), L""));
   IThreatScanner* scanner = nullptr;
   ASSERT_EQ(0, ThreatScanner_CreateInstance(&scanner));
-  std::mt19937 random(7);
-  for (int round = 0; round < 300; ++round) {
-    folder.Write(L"damaged.zip", Mutate(zip, random));
-    int verdict = -1, action = 0;
-    BSTR threat = nullptr;
-    scanner->Scan(kScanModeFile, (folder / L"damaged.zip").c_str(), 0, &verdict, &action, &threat, 0, nullptr);
-    EXPECT_TRUE(verdict == kVerdictClean || verdict == kVerdictInfected) << verdict;
-    SysFreeString(threat);
+  for (const wchar_t* seed : {L"good.zip", L"large.zip"}) {
+    const std::string zip = folder.Read(seed);
+    for (int round = 0; round < 300; ++round) {
+      folder.Write(L"damaged.zip", Mutate(zip, random));
+      int verdict = -1, action = 0;
+      BSTR threat = nullptr;
+      scanner->Scan(kScanModeFile, (folder / L"damaged.zip").c_str(), 0, &verdict, &action, &threat, 0, nullptr);
+      EXPECT_TRUE(verdict == kVerdictClean || verdict == kVerdictInfected) << verdict;
+      SysFreeString(threat);
+    }
   }
   ThreatScanner_DestroyInstance(scanner);
 }
