@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 #include <thread>
@@ -134,10 +133,8 @@ TEST(ScanEngine, ReportsZipMembersAsArchiveArrowMember) {
 TEST(ScanEngine, ZipMembersAcrossTheArchiveReadBlocks) {
   EngineFolder folder;
   folder.InstallDefaultSignatures();
-  std::mt19937 random(26);
-  std::string noise(150000, '\0');
-  for (char& byte : noise) byte = static_cast<char>(random());
-  std::vector<std::pair<std::string, std::string>> members = {{"noise.bin", noise + enginetest::DisinfectPattern()}};
+  std::vector<std::pair<std::string, std::string>> members = {
+      {"noise.bin", enginetest::NoiseBytes(150000, 26) + enginetest::DisinfectPattern()}};
   for (int n = 0; n < 1500; ++n) members.push_back({"m" + std::to_string(n) + ".txt", "x"});
   members.push_back({"eicar.com", EicarBytes()});
   ASSERT_TRUE(enginetest::WriteZip(folder / L"big.zip", members));

@@ -55,10 +55,8 @@ TEST(ScanRobustness, DamagedSignatureFiles) {
 TEST(ScanRobustness, DamagedZipArchives) {
   EngineFolder folder;
   folder.InstallDefaultSignatures();
-  std::mt19937 random(7);
   // A small archive, and one that spans several of the blocks the engine reads archives in.
-  std::string noise(100000, '\0');
-  for (char& byte : noise) byte = static_cast<char>(random());
+  const std::string noise = enginetest::NoiseBytes(100000, 7);
   ASSERT_TRUE(enginetest::WriteZip(folder / L"good.zip",
                                    {{"a.txt", std::string(3000, 'a')}, {"eicar.com", EicarBytes()}, {"b.txt", "bbb"}}));
   ASSERT_TRUE(enginetest::WriteZip(folder / L"large.zip",
@@ -66,6 +64,7 @@ TEST(ScanRobustness, DamagedZipArchives) {
   ASSERT_EQ(0, ThreatScanner_Initialize(folder.Path().c_str(), L""));
   IThreatScanner* scanner = nullptr;
   ASSERT_EQ(0, ThreatScanner_CreateInstance(&scanner));
+  std::mt19937 random(7);
   for (const wchar_t* seed : {L"good.zip", L"large.zip"}) {
     const std::string zip = folder.Read(seed);
     for (int round = 0; round < 300; ++round) {

@@ -3,6 +3,8 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <random>
+
 #include "StagedFolder.h"
 
 namespace enginetest {
@@ -16,6 +18,13 @@ std::string DisinfectPattern() { return std::string("ZYN-DISI\x01\x02\x03\x04NFE
 
 std::string WithPattern(const std::string& clean, size_t at) {
   return clean.substr(0, at) + DisinfectPattern() + clean.substr(at);
+}
+
+std::string NoiseBytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  return bytes;
 }
 
 std::string Narrow(const std::wstring& text) {

@@ -15,6 +15,8 @@ std::string EicarBytes();
 // bytes with the pattern inserted at `at`.
 std::string DisinfectPattern();
 std::string WithPattern(const std::string& clean, size_t at);
+// Bytes that deflate cannot shrink, the same for the same seed.
+std::string NoiseBytes(size_t size, unsigned seed);
 
 class EngineFolder {
  public:
