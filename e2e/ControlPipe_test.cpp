@@ -98,7 +98,9 @@ TEST_F(ControlPipe, RequestsReachEachRuleTheCacheTheTrustedProcessesAndTheMessen
     SCOPED_TRACE(c.rule);
     const FlControlReply reply = Ask(kSomeProcess, c.flags, c.path);
     EXPECT_EQ(reply.disposition, c.disposition);
-    if (c.disposition == kFlAnswered) EXPECT_EQ(reply.result, c.result);
+    if (c.disposition == kFlAnswered) {
+      EXPECT_EQ(reply.result, c.result);
+    }
   }
 
   // The cache: a clean file scanned once is allowed at once, where an unknown one is queued;
