@@ -23,8 +23,9 @@ class ZipStream {
     got = 0;
     while (got < length) {
       if (!Load(position)) return false;
-      if (position >= m_blockStart + m_blockLength) break;  // the end of the source
-      const uint64_t inBlock = m_blockStart + m_blockLength - position;
+      const uint64_t blockEnd = m_blockStart + m_block.size();
+      if (position >= blockEnd) break;  // the end of the source
+      const uint64_t inBlock = blockEnd - position;
       const uLong piece = static_cast<uLong>(inBlock < length - got ? inBlock : length - got);
       memcpy(buffer + got, m_block.data() + (position - m_blockStart), piece);
       got += piece;
@@ -36,25 +37,21 @@ class ZipStream {
  private:
   static constexpr DWORD kBlockBytes = 64 * 1024;
 
-  // Makes the cached block the one holding offset.
+  // Makes the cached block the one holding offset; an empty block holds nothing.
   bool Load(uint64_t offset) {
     const uint64_t start = offset - offset % kBlockBytes;
-    if (m_blockValid && start == m_blockStart) return true;
+    if (!m_block.empty() && start == m_blockStart) return true;
     m_block.resize(kBlockBytes);
-    m_blockValid = false;
     DWORD got = 0;
-    if (!m_source.ReadAt(start, m_block.data(), kBlockBytes, got)) return false;
+    const bool read = m_source.ReadAt(start, m_block.data(), kBlockBytes, got);
+    m_block.resize(read ? got : 0);
     m_blockStart = start;
-    m_blockLength = got;
-    m_blockValid = true;
-    return true;
+    return read;
   }
 
   RandomSource& m_source;
   std::vector<uint8_t> m_block;
   uint64_t m_blockStart = 0;
-  DWORD m_blockLength = 0;
-  bool m_blockValid = false;
 };
 
 voidpf ZCALLBACK OpenStream(voidpf opaque, const void*, int) {

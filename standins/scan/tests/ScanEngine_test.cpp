@@ -4,8 +4,8 @@
 #include <atomic>
 #include <functional>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "ThreatScanner.h"
