@@ -8,7 +8,7 @@
 #include <atomic>
 #include <deque>
 
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 class CInvokeTask {
  public:
@@ -32,7 +32,7 @@ class CInvokeTask {
   static unsigned __stdcall ThreadMain(void* self);
   bool HasEnded() const;
 
-  ZBHandle m_thread;
+  ZynKernelHandle m_thread;
   BOOL m_bStarted = FALSE;
   std::atomic<LONG> m_nStop{0};
 };

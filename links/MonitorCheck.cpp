@@ -4,7 +4,7 @@
 
 #include "ProtectSettings.h"
 #include "SystemFunctions.h"
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ class OpenedService {
   explicit operator bool() const { return static_cast<bool>(m_service); }
 
  private:
-  ZBServiceHandle m_manager;
-  ZBServiceHandle m_service;
+  ZynServiceHandle m_manager;
+  ZynServiceHandle m_service;
 };
 
 }  // namespace
@@ -47,7 +47,7 @@ CMonitorCheckSystem& CMonitorCheckSystem::Default() {
 CMonitorCheck::CMonitorCheck(CMonitorCheckSystem& system) : m_system(system) {}
 
 bool CMonitorCheck::IsSafeModeInstance() const {
-  const ZBHandle mutex(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kSafeModeMutex));
+  const ZynKernelHandle mutex(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kSafeModeMutex));
   return mutex.IsValid();
 }
 
@@ -82,8 +82,8 @@ bool CMonitorCheck::InstallService(LPCWSTR folder) const {
   if (!CreateProcessW(nullptr, commandLine.GetBuffer(commandLine.GetLength()), nullptr, nullptr,
                       FALSE, 0, nullptr, folder, &startup, &process))
     return false;
-  const ZBHandle processHandle(process.hProcess);
-  const ZBHandle threadHandle(process.hThread);
+  const ZynKernelHandle processHandle(process.hProcess);
+  const ZynKernelHandle threadHandle(process.hThread);
   WaitForSingleObject(processHandle.Get(), INFINITE);
   return true;
 }
@@ -108,7 +108,7 @@ BOOL CMonitorCheck::RunElevatedAndWait(HWND owner, LPCWSTR file, LPCWSTR paramet
   info.nShow = SW_SHOWNORMAL;
   if (!m_system.Execute(&info))
     return FALSE;
-  const ZBHandle process(info.hProcess);
+  const ZynKernelHandle process(info.hProcess);
   if (process.IsValid())
     WaitForSingleObject(process.Get(), waitMs);
   return TRUE;

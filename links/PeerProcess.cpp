@@ -1,7 +1,7 @@
 #include "PeerProcess.h"
 
 #include "ProtectSettings.h"
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ CString GetProcessImagePath(DWORD processId) {
   const auto query = Kernel32Proc<QueryImageName>("QueryFullProcessImageNameW");
   if (query == nullptr)
     return CString();
-  const ZBHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  const ZynKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
   WCHAR path[MAX_PATH] = {};
   DWORD length = MAX_PATH;
   if (!process.IsValid() || !query(process.Get(), 0, path, &length))

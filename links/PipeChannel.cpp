@@ -19,7 +19,7 @@ const DWORD kDefaultTimeoutMs = 5000;
 struct PipeIo {
   PipeIo() : event(CreateEventW(nullptr, TRUE, FALSE, nullptr)) { overlapped.hEvent = event.Get(); }
   OVERLAPPED overlapped = {};
-  ZBHandle event;
+  ZynKernelHandle event;
 };
 
 }  // namespace

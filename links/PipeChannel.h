@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "PeerProcess.h"
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 class CPipeSecurity;
 
@@ -52,13 +52,13 @@ class CPipeChannel {
 
   const BOOL m_bServer;
   std::atomic<BOOL> m_bRunning;
-  ZBHandle m_thread;
-  ZBHandle m_pipe;  // used by the end's thread; Close takes it over once the thread has ended
+  ZynKernelHandle m_thread;
+  ZynKernelHandle m_pipe;  // used by the end's thread; Close takes it over once the thread has ended
   WCHAR m_szPipeName[256];
   std::deque<Message> m_queue;
   CCriticalSection m_lock;  // guards m_queue and the start of m_thread
   std::unique_ptr<CPipeSecurity> m_security;  // server ends only
   const CSuitePeers m_peers;
   const DWORD m_maxMessage;
-  ZBHandle m_stop;  // manual-reset event set by Close
+  ZynKernelHandle m_stop;  // manual-reset event set by Close
 };

@@ -5,45 +5,12 @@
 #include <string>
 
 #include "MonitorCheck.h"
+#include "InstalledService.h"
 #include "StagedFolder.h"
 
 namespace {
 
-class ServiceManager {
- public:
-  ServiceManager() : m_manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)) {}
-  ~ServiceManager() { CloseServiceHandle(m_manager); }
-  SC_HANDLE Get() const { return m_manager; }
-
- private:
-  SC_HANDLE m_manager;
-};
-
-// Stops and deletes the service "Zynrp" when there is one.
-void RemoveService() {
-  ServiceManager manager;
-  SC_HANDLE service = OpenServiceW(manager.Get(), L"Zynrp", SERVICE_ALL_ACCESS);
-  if (service == nullptr)
-    return;
-  SERVICE_STATUS status = {};
-  ControlService(service, SERVICE_CONTROL_STOP, &status);
-  for (int i = 0; i < 250 && QueryServiceStatus(service, &status) &&
-                  status.dwCurrentState != SERVICE_STOPPED;
-       ++i)
-    Sleep(20);
-  DeleteService(service);
-  CloseServiceHandle(service);
-}
-
-DWORD ServiceState() {
-  ServiceManager manager;
-  SC_HANDLE service = OpenServiceW(manager.Get(), L"Zynrp", SERVICE_QUERY_STATUS);
-  SERVICE_STATUS status = {};
-  const bool read = service && QueryServiceStatus(service, &status);
-  if (service)
-    CloseServiceHandle(service);
-  return read ? status.dwCurrentState : 0;
-}
+DWORD ServiceState() { return zyntest::ZynrpStatus().dwCurrentState; }
 
 bool WaitForState(DWORD state) {
   for (int i = 0; i < 500; ++i) {
@@ -77,23 +44,22 @@ class ServiceCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     release_ = CreateEventW(nullptr, TRUE, FALSE, L"ZynLinksTestServiceRelease");
-    RemoveService();
+    zyntest::RemoveZynrp();
   }
   void TearDown() override {
     SetEvent(release_);  // a pending start completes, so that the service can be stopped
-    RemoveService();
+    zyntest::RemoveZynrp();
     CloseHandle(release_);
   }
 
   static void Install(const wchar_t* mode) {
-    ServiceManager manager;
+    const ZynServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     const std::wstring path = L"\"" + zyntest::BinFolder() + L"links_dummy_service.exe\" " + mode;
-    SC_HANDLE service = CreateServiceW(manager.Get(), L"Zynrp", L"Zynrp test double",
-                                       SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                                       SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, path.c_str(),
-                                       nullptr, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(service, nullptr) << GetLastError();
-    CloseServiceHandle(service);
+    const ZynServiceHandle service(CreateServiceW(manager.Get(), L"Zynrp", L"Zynrp test double",
+                                                  SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                                                  SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, path.c_str(),
+                                                  nullptr, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(service) << GetLastError();
   }
 
   HANDLE release_ = nullptr;

@@ -59,7 +59,7 @@ bool CRouterServer::FindSender(uint32_t sequence, DWORD* processId) {
 
 bool CRouterServer::CreateInstance() {
   const DWORD first = m_thread.IsValid() ? 0 : FILE_FLAG_FIRST_PIPE_INSTANCE;
-  m_instance.reset(new ZBHandle(CreateNamedPipeA(
+  m_instance.reset(new ZynKernelHandle(CreateNamedPipeA(
       m_pipeName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | first,
       PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
       PIPE_UNLIMITED_INSTANCES, kPipeBuffer, kPipeBuffer, 0, nullptr)));

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "RouterMessage.h"
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 class CRouterServer;
 
@@ -20,7 +20,7 @@ class CRouterServer;
 struct RouterConnection {
   CRouterServer* server = nullptr;
   uint32_t id = 0;
-  std::unique_ptr<ZBHandle> pipe;
+  std::unique_ptr<ZynKernelHandle> pipe;
   DWORD processId = 0;
   std::string name;  // the registered endpoint name, empty until registered
   OVERLAPPED readOverlapped = {};
@@ -83,10 +83,10 @@ class CRouterServer {
   uint32_t NextSequence();
 
   std::string m_pipeName;
-  ZBHandle m_stop;
-  ZBHandle m_thread;
-  std::unique_ptr<ZBHandle> m_instance;  // the instance waiting for the next client, moved to it
-  ZBHandle m_connectEvent;
+  ZynKernelHandle m_stop;
+  ZynKernelHandle m_thread;
+  std::unique_ptr<ZynKernelHandle> m_instance;  // the instance waiting for the next client, moved to it
+  ZynKernelHandle m_connectEvent;
   OVERLAPPED m_connectOverlapped = {};
   bool m_connectPending = false;
   uint32_t m_nextId = 1;

@@ -9,7 +9,7 @@
 
 #include "Communicator.h"
 #include "RouterMessage.h"
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -85,8 +85,8 @@ class RawClient {
   }
 
  private:
-  ZBHandle m_pipe;
-  ZBHandle m_event;
+  ZynKernelHandle m_pipe;
+  ZynKernelHandle m_event;
 };
 
 // Waits until `name` is registered: a probe to it reaches `target` instead of coming back.
