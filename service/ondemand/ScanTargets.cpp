@@ -165,7 +165,7 @@ void CZynScanner::WalkFolder(const CString& path) {
   while (more && !m_stop) {
     more = finder.FindNextFile();
     const CString name = finder.GetFileName();
-    if (name.IsEmpty() || name[0] == L'.') continue;
+    if (name.IsEmpty() || finder.IsDots()) continue;
     if (name.GetLength() + length + 1 >= kMaxPath) continue;
     const CString child = path + L"\\" + name;
     if (finder.IsDirectory())

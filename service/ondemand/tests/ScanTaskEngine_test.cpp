@@ -11,6 +11,7 @@
 #include "ProtectSettings.h"
 #include "ScanTaskFakes.h"
 #include "StagedFolder.h"
+#include "TestFiles.h"
 
 using scantest::FakeEngine;
 using scantest::FakeSystem;
@@ -19,16 +20,6 @@ using scantest::RecordingEvents;
 namespace {
 
 std::wstring Folder() { return static_cast<LPCWSTR>(GetModuleFolder()); }
-
-void MakeFile(const std::wstring& path, const std::string& bytes = "data") {
-  for (size_t slash = path.find(L'\\', 3); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1))
-    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << std::string(path.begin(), path.end());
-  DWORD written = 0;
-  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-}
 
 void Setting(const wchar_t* key, int value) { WriteSettingInt(GetSettingIniPath(), key, value); }
 
@@ -62,16 +53,16 @@ class ScanTaskTest : public ::testing::Test {
 };
 
 TEST_F(ScanTaskTest, CustomScanWalksFoldersAndFilesAndReportsEachStep) {
-  MakeFile(tree + L"\\a.txt");
-  MakeFile(tree + L"\\sub\\b.exe");
-  MakeFile(tree + L"\\sub\\.dotfile");
-  MakeFile(tree + L"\\.hidden\\c.exe");
-  MakeFile(tree + L"\\single.dll");
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\a.txt", "data"));
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\sub\\b.exe", "data"));
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\sub\\.dotfile", "data"));
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\.hidden\\c.exe", "data"));
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\single.dll", "data"));
   // A file whose full path reaches 260 characters is left out, as is a folder of over 254.
   const std::wstring deep = tree + L"\\" + std::wstring(250 - tree.size(), L'd');
   CreateDirectoryW(deep.c_str(), nullptr);
-  MakeFile(L"\\\\?\\" + deep + L"\\" + std::wstring(10, L'f'));
-  MakeFile(tree + L"\\locked.bin");
+  ASSERT_TRUE(zyntest::WriteBytes(L"\\\\?\\" + deep + L"\\" + std::wstring(10, L'f'), "data"));
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\locked.bin", "data"));
   HANDLE locked = CreateFileW((tree + L"\\locked.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(locked, INVALID_HANDLE_VALUE);
 
@@ -82,16 +73,18 @@ TEST_F(ScanTaskTest, CustomScanWalksFoldersAndFilesAndReportsEachStep) {
   ASSERT_TRUE(events.WaitFinished(1));
   CloseHandle(locked);
 
+  // Names beginning with a dot are files and folders like any other.
   EXPECT_EQ(AsSet(engine.Scanned()),
-            (std::set<std::wstring>{tree + L"\\a.txt", tree + L"\\sub\\b.exe", tree + L"\\single.dll"}));
-  EXPECT_EQ(engine.Scanned().size(), 4u);  // single.dll in the walk and on its own
-  EXPECT_EQ(tasks.GetFileCounter(), 4u);
+            (std::set<std::wstring>{tree + L"\\a.txt", tree + L"\\sub\\b.exe", tree + L"\\sub\\.dotfile",
+                                    tree + L"\\.hidden\\c.exe", tree + L"\\single.dll"}));
+  EXPECT_EQ(engine.Scanned().size(), 6u);  // single.dll in the walk and on its own
+  EXPECT_EQ(tasks.GetFileCounter(), 6u);
   // The locked file is offered to the events but not scanned; the long path is not offered.
   const std::set<std::wstring> before = AsSet(events.Entries(L"before "));
   EXPECT_EQ(before.count(tree + L"\\locked.bin"), 1u);
   EXPECT_EQ(AsSet(events.Entries(L"after ")), before);
-  EXPECT_EQ(before.size(), 4u);
-  EXPECT_EQ(events.Entries(L"before ").size(), 5u);
+  EXPECT_EQ(before.size(), 6u);
+  EXPECT_EQ(events.Entries(L"before ").size(), 7u);
   EXPECT_EQ(engine.systemAreaScans, 1);
 
   const std::vector<std::wstring> log = events.Log();
@@ -114,7 +107,7 @@ TEST_F(ScanTaskTest, QuickScanTakesOnlyTheFilesDirectlyInTheWindowsFolders) {
   system->windows = (tree + L"\\win").c_str();
   for (const wchar_t* name : {L"\\win\\a.exe", L"\\win\\system\\b.dll", L"\\win\\system32\\c.sys",
                               L"\\win\\system32\\deep\\d.exe", L"\\win\\other\\e.exe"})
-    MakeFile(tree + name);
+    ASSERT_TRUE(zyntest::WriteBytes(tree + name, "data"));
   Start(1).QueueQuick();
   ASSERT_TRUE(events.WaitFinished(1));
   EXPECT_EQ(AsSet(engine.Scanned()), (std::set<std::wstring>{tree + L"\\win\\a.exe", tree + L"\\win\\system\\b.dll",
@@ -125,8 +118,8 @@ TEST_F(ScanTaskTest, QuickScanTakesOnlyTheFilesDirectlyInTheWindowsFolders) {
 
 TEST_F(ScanTaskTest, FullScanWalksFixedAndRemovableDrivesAndSkipsAMissingProcessServer) {
   // C: (the real one) counts as optical here; Q: and R: are folders of the tree.
-  MakeFile(tree + L"\\q\\dir\\one.exe");
-  MakeFile(tree + L"\\r\\two.exe");
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\q\\dir\\one.exe", "data"));
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\r\\two.exe", "data"));
   const std::wstring q = tree + L"\\q\\", r = tree + L"\\r\\";
   system->roots = {{L'Q', q}, {L'R', r}};
   system->types = {{L"C:\\", DRIVE_CDROM}, {q, DRIVE_FIXED}, {r, DRIVE_REMOVABLE}};
@@ -146,7 +139,7 @@ TEST_F(ScanTaskTest, FullScanWalksFixedAndRemovableDrivesAndSkipsAMissingProcess
 TEST_F(ScanTaskTest, Nt6FolderRulesSkipAndImpersonateOnTheWindowsDrive) {
   for (const wchar_t* name : {L"\\q\\ProgramData\\p.exe", L"\\q\\Documents and Settings\\d.exe",
                               L"\\q\\Users\\u\\y.exe", L"\\q\\Other\\z.exe"})
-    MakeFile(tree + name);
+    ASSERT_TRUE(zyntest::WriteBytes(tree + name, "data"));
   const std::wstring q = tree + L"\\q";
   struct Case {
     bool nt6;
@@ -203,7 +196,7 @@ TEST_F(ScanTaskTest, EngineThatCannotStartReportsItsErrorAndKeepsTheCommandsQueu
 
 TEST_F(ScanTaskTest, CommandWaitsForAStartingEngine) {
   engineStart = kEngineStartNotTried;
-  MakeFile(tree + L"\\a.exe");
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\a.exe", "data"));
   CZynScanner& tasks = Start(3);
   tasks.AddPath(tree.c_str());
   tasks.QueueCustom();
@@ -226,7 +219,7 @@ TEST_F(ScanTaskTest, StopWhileTheEngineStartsDropsTheQueuedCommands) {
 }
 
 TEST_F(ScanTaskTest, EndingTheEngineDuringAPausedScanEndsItsThread) {
-  for (int i = 0; i < 3; ++i) MakeFile(tree + L"\\f" + std::to_wstring(i) + L".exe");
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\f" + std::to_wstring(i) + L".exe", "data"));
   CZynScanner& tasks = Start(3);
   ZynKernelHandle paused(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   engine.onScanFile = [&](const std::wstring&) {
@@ -243,7 +236,7 @@ TEST_F(ScanTaskTest, EndingTheEngineDuringAPausedScanEndsItsThread) {
 
 TEST_F(ScanTaskTest, EngineWithoutInstanceLeavesTheWalkWithoutEngineCalls) {
   engine.createResult = 2;
-  MakeFile(tree + L"\\a.exe");
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\a.exe", "data"));
   CZynScanner& tasks = Start(3);
   tasks.AddPath(tree.c_str());
   tasks.QueueCustom();
@@ -254,7 +247,7 @@ TEST_F(ScanTaskTest, EngineWithoutInstanceLeavesTheWalkWithoutEngineCalls) {
 }
 
 TEST_F(ScanTaskTest, PauseHoldsTheWalkUntilResumeOrStop) {
-  for (int i = 0; i < 5; ++i) MakeFile(tree + L"\\f" + std::to_wstring(i) + L".exe");
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\f" + std::to_wstring(i) + L".exe", "data"));
   for (const bool resume : {true, false}) {
     FakeEngine caseEngine;
     RecordingEvents caseEvents;
@@ -288,7 +281,7 @@ TEST_F(ScanTaskTest, PauseHoldsTheWalkUntilResumeOrStop) {
 }
 
 TEST_F(ScanTaskTest, SkipGivesUpTheCurrentObjectOnlyWhileATaskRuns) {
-  MakeFile(tree + L"\\a.exe");
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\a.exe", "data"));
   CZynScanner& tasks = Start(3);
   engine.onScanFile = [&](const std::wstring&) { tasks.AbortCurrentObject(); };
   tasks.AddPath(tree.c_str());
@@ -336,9 +329,9 @@ TEST_F(ScanTaskTest, OptionsFollowTheSettingsPerCommand) {
 
 TEST_F(ScanTaskTest, PrecountReportsAProvisionalThenTheCountedTotal) {
   Setting(L"18", 1);
-  MakeFile(tree + L"\\sub\\one.exe");
-  MakeFile(tree + L"\\sub\\two.exe");
-  MakeFile(tree + L"\\sub\\notes.txt");
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\sub\\one.exe", "data"));
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\sub\\two.exe", "data"));
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\sub\\notes.txt", "data"));
   CZynScanner& tasks = Start(3);
   tasks.AddPath(tree.c_str());
   tasks.QueueCustom();
