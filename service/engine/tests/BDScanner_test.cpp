@@ -8,6 +8,7 @@
 
 #include "BDScannerRegistry.h"
 #include "EngineFixture.h"
+#include "StagedFolder.h"
 #include "ThreatScanner.h"
 
 using enginetest::EicarBytes;
@@ -247,3 +248,12 @@ TEST(BDScannerRegistry, RegistersOnceByCaseSensitiveName) {
 }
 
 }  // namespace
+
+// The adapter runs over the engine's test build, which obeys the test switches.
+int wmain(int argc, wchar_t** argv) {
+  const int staged = zyntest::RunInStagedFolder(
+      argc, argv, {L"testbuild\\SCAN.DLL", L"testbuild\\Wrapper.dll", L"CrashReport.dll"});
+  if (staged != -1) return staged;
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

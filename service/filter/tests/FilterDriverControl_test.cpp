@@ -12,6 +12,7 @@
 #include "ProtectionFlags.h"
 #include "FilterDriverControl.h"
 #include "StagedFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -102,7 +103,6 @@ LONG WINAPI AnswerThirteen(ULONG, ULONG, const WCHAR*, HANDLE* file, ULONG_PTR, 
   return file != nullptr && *file != nullptr ? 13 : 6;
 }
 
-std::wstring ProgramFolder() { return zyntest::BinFolder(); }
 
 DWORD ReadDword(const CString& key, LPCWSTR name, DWORD missing = 0xFFFFFFFF) {
   DWORD value = 0, type = 0, bytes = sizeof value;
@@ -115,19 +115,12 @@ void WriteDword(const CString& key, LPCWSTR name, DWORD value) {
   SHSetValueW(HKEY_LOCAL_MACHINE, key, name, REG_DWORD, &value, sizeof value);
 }
 
-void WriteText(const std::wstring& path, const char* text) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(file, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
-  CloseHandle(file);
-}
-
 // A driver installation of the test's own: a private key and a private "system" folder.
 class FilterDriverControlTest : public testing::Test {
  protected:
   FilterDriverControlTest() {
-    paths_.programFolder = ProgramFolder().c_str();
-    paths_.systemFolder = (ProgramFolder() + L"system32").c_str();
+    paths_.programFolder = zyntest::BinFolder().c_str();
+    paths_.systemFolder = (zyntest::BinFolder() + L"system32").c_str();
     paths_.systemDriverFile = paths_.systemFolder + L"\\drivers\\bdfsfltr.sys";
     const CString pid = std::to_wstring(GetCurrentProcessId()).c_str();
     paths_.serviceKey = L"SOFTWARE\\ZynTest\\bdfsfltr-" + pid;
@@ -138,8 +131,8 @@ class FilterDriverControlTest : public testing::Test {
   ~FilterDriverControlTest() override {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ZynTest");
     zyntest::DeleteTree(static_cast<LPCWSTR>(paths_.systemFolder));
-    DeleteFileW((ProgramFolder() + L"Zynrp.run").c_str());
-    DeleteFileW((ProgramFolder() + L"setting.ini").c_str());
+    DeleteFileW((zyntest::BinFolder() + L"Zynrp.run").c_str());
+    DeleteFileW((zyntest::BinFolder() + L"setting.ini").c_str());
   }
 
   void Install() {
@@ -177,7 +170,7 @@ TEST_F(FilterDriverControlTest, StartsTheDriverWithCallbacksScannerAndOptionsInO
       L"Opt 2000116=1", L"Opt 2000120=1",
       L"Opt 2000D01=1",
       L"Varlen 2000D05=" + std::wstring(paths_.systemFolder) + L"\\config\\",
-      L"Varlen 2000D05=" + ProgramFolder(),
+      L"Varlen 2000D05=" + zyntest::BinFolder(),
       // The file check at the start: the files are equal, Start goes from 3 to 1.
       L"Opt 2000708=" + pid};
   EXPECT_EQ(lib_.calls, expected);
@@ -207,7 +200,7 @@ TEST_F(FilterDriverControlTest, ReportsFailureWhenTheDriverOrItsScannerDidNotSta
     EXPECT_EQ(system_.debug, (std::vector<std::wstring>{L"StartScanner fail"}));
     WCHAR marker[32] = {};
     GetPrivateProfileStringW(L"driver", L"Start", L"", marker, 32,
-                             (ProgramFolder() + L"Zynrp.run").c_str());
+                             (zyntest::BinFolder() + L"Zynrp.run").c_str());
     EXPECT_STREQ(marker, L"Scanner");
     EXPECT_EQ(std::count(lib_.calls.begin(), lib_.calls.end(), L"Opt 2000113=1000"), 0);
   }
@@ -225,12 +218,12 @@ TEST_F(FilterDriverControlTest, ReportsFailureWhenTheDriverOrItsScannerDidNotSta
 }
 
 TEST_F(FilterDriverControlTest, UserSwitchedStartRestoresTheHiveAndClearsTheKeys) {
-  WriteText(ProgramFolder() + L"setting.ini", "[app]\r\n0=1\r\n47=1\r\n");
+  zyntest::WriteBytes(zyntest::BinFolder() + L"setting.ini", "[app]\r\n0=1\r\n47=1\r\n");
   EXPECT_TRUE(Control().StartProtection());
   EXPECT_EQ(g_bUserSwitchedOn, 1);
   EXPECT_TRUE(system_.started.empty());  // no INF installer
   EXPECT_NE(GetFileAttributesW(paths_.systemDriverFile), INVALID_FILE_ATTRIBUTES);
-  const std::wstring ini = ProgramFolder() + L"setting.ini";
+  const std::wstring ini = zyntest::BinFolder() + L"setting.ini";
   EXPECT_EQ(GetPrivateProfileIntW(L"app", L"47", -1, ini.c_str()), 0);
   EXPECT_EQ(GetPrivateProfileIntW(L"app", L"0", -1, ini.c_str()), 0);
 }
@@ -241,8 +234,8 @@ TEST_F(FilterDriverControlTest, InstallerRunsFromTheSystemFolderOnTheProgramFold
   ASSERT_EQ(system_.started.size(), 1u);
   EXPECT_EQ(system_.started[0],
             std::wstring(paths_.systemFolder) + L"\\rundll32.exe|rundll32.exe SETUPAPI.DLL,"
-            L"InstallHinfSection DefaultInstall 128 " + ProgramFolder() + L"bdfsfltr.inf|" +
-            ProgramFolder());
+            L"InstallHinfSection DefaultInstall 128 " + zyntest::BinFolder() + L"bdfsfltr.inf|" +
+            zyntest::BinFolder());
   EXPECT_NE(GetFileAttributesW(paths_.systemDriverFile), INVALID_FILE_ATTRIBUTES);
 
   // A folder that would push the command past 259 characters is never cut into another path.
@@ -266,7 +259,7 @@ TEST_F(FilterDriverControlTest, DriverFileUpdate) {
   EXPECT_EQ(ReadDword(paths_.serviceKey, L"DeleteFlag"), 0xFFFFFFFFu);
 
   // A newer driver file in the program folder is copied into place; Start becomes 1.
-  WriteText(static_cast<LPCWSTR>(paths_.systemDriverFile), "older driver");
+  zyntest::WriteBytes(static_cast<LPCWSTR>(paths_.systemDriverFile), "older driver");
   EXPECT_TRUE(control.InstallDriverFile(FALSE));
   EXPECT_EQ(ReadDword(paths_.serviceKey, L"Start"), DWORD(SERVICE_SYSTEM_START));
   HANDLE copied = CreateFileW(paths_.systemDriverFile, GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -326,8 +319,8 @@ class RealDriverTest : public testing::Test {
     FlStopDriver();
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, paths_.serviceKey);
     DeleteFileW(paths_.systemDriverFile);
-    DeleteFileW((ProgramFolder() + L"BDFLTLIB.fail").c_str());
-    DeleteFileW((ProgramFolder() + L"Zynrp.run").c_str());
+    DeleteFileW((zyntest::BinFolder() + L"BDFLTLIB.fail").c_str());
+    DeleteFileW((zyntest::BinFolder() + L"Zynrp.run").c_str());
   }
   FilterDriverPaths paths_ = FilterDriverPaths::Default();
   volatile LONG option4_ = 1;
@@ -342,9 +335,9 @@ TEST_F(RealDriverTest, InstallsFromTheInfStartsAndAnswersThroughTheControlPipe) 
   EXPECT_EQ(ReadDword(paths_.serviceKey, L"Start"), DWORD(SERVICE_SYSTEM_START));
 
   // Outside the program folder, which the driver never reports.
-  const std::wstring file = ProgramFolder() + L"..\\pipe-request-" +
+  const std::wstring file = zyntest::BinFolder() + L"..\\pipe-request-" +
                             std::to_wstring(GetCurrentProcessId()) + L".txt";
-  WriteText(file, "x");
+  zyntest::WriteBytes(file, "x");
   FlControlReply reply{};
   ASSERT_TRUE(FlControlSend(4000, 0, file, reply));
   EXPECT_EQ(reply.disposition, kFlAnswered);
@@ -358,11 +351,11 @@ TEST_F(RealDriverTest, InstallsFromTheInfStartsAndAnswersThroughTheControlPipe) 
 }
 
 TEST_F(RealDriverTest, ReportsFailureWhenTheScannerDoesNotStart) {
-  WriteText(ProgramFolder() + L"BDFLTLIB.fail", "StartScanner");
+  zyntest::WriteBytes(zyntest::BinFolder() + L"BDFLTLIB.fail", "StartScanner");
   CFilterDriverControl control(&AnswerThirteen, option4_);
   EXPECT_FALSE(control.StartProtection());
   FlStopDriver();
-  WriteText(ProgramFolder() + L"BDFLTLIB.fail", "StartDriver");
+  zyntest::WriteBytes(zyntest::BinFolder() + L"BDFLTLIB.fail", "StartDriver");
   EXPECT_FALSE(control.StartProtection());
 }
 
@@ -370,7 +363,7 @@ TEST_F(RealDriverTest, ReportsFailureWhenTheScannerDoesNotStart) {
 
 int wmain(int argc, wchar_t** argv) {
   const int staged = zyntest::RunInStagedFolder(
-      argc, argv, {L"BDFLTLIB.DLL", L"bdfsfltr.sys", L"bdfsfltr.inf", L"bdfsfltr.reg"});
+      argc, argv, {L"testbuild\\BDFLTLIB.DLL", L"bdfsfltr.sys", L"bdfsfltr.inf", L"bdfsfltr.reg"});
   if (staged >= 0) return staged;
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
