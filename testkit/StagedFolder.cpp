@@ -112,7 +112,7 @@ void DeleteTree(const std::wstring& folder) {
 
 StagedFolder::StagedFolder(std::initializer_list<const wchar_t*> binFiles) : path_(MakeUniqueFolder()) {
   for (const wchar_t* dll : kRuntimeDlls) CopyFromBin(dll);
-  for (const wchar_t* file : binFiles) CopyFromBin(file);
+  for (const std::wstring file : binFiles) CopyFromBin(file, file.substr(file.rfind(L'\\') + 1));
 }
 
 StagedFolder::~StagedFolder() {

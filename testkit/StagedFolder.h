@@ -14,6 +14,8 @@ namespace zyntest {
 
 class StagedFolder {
  public:
+  // `binFiles` are relative to bin/; each lands in the folder under its file name, so that
+  // "testbuild\\SCAN.DLL" stages the engine's test build as SCAN.DLL.
   explicit StagedFolder(std::initializer_list<const wchar_t*> binFiles = {});
   ~StagedFolder();
   StagedFolder(const StagedFolder&) = delete;

@@ -16,7 +16,14 @@ std::string ReadBytes(const std::wstring& path) {
   return content;
 }
 
+void CreateFoldersFor(const std::wstring& path) {
+  const size_t start = path.compare(0, 4, L"\\\\?\\") == 0 ? 7 : 3;  // past "\\?\C:\" or "C:\"
+  for (size_t slash = path.find(L'\\', start); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1))
+    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+}
+
 bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+  CreateFoldersFor(path);
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   const ZynKernelHandle file(
       CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr));

@@ -11,6 +11,7 @@
 #include "Md5ListFile.h"
 #include "PreDefList.h"
 #include "StagedFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ Md5Key KeyOf(const wchar_t* hex) {
   Md5Key key;
   HexToMd5Key(hex, &key);
   return key;
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
 }
 
 TEST(Md5Key, DigestsAreStandardMd5) {
@@ -65,7 +58,7 @@ class Md5ListFileTest : public ::testing::Test {
  protected:
   std::wstring Write(const std::string& content) {
     const std::wstring path = folder_ / L"arfp.db";
-    WriteBytes(path, content);
+    zyntest::WriteBytes(path, content);
     return path;
   }
   zyntest::StagedFolder folder_;
@@ -156,7 +149,7 @@ class PreDefListTest : public ::testing::Test {
     CreateDirectoryW((folder_ / L"list").c_str(), nullptr);
   }
   void WriteList(const std::wstring& folder, const std::string& bytes) {
-    WriteBytes(folder_ / (folder + L"\\ListPreDef.dat"), bytes);
+    zyntest::WriteBytes(folder_ / (folder + L"\\ListPreDef.dat"), bytes);
   }
   CString Program() const { return CString(folder_.Path().c_str()) + L"prog\\"; }
   zyntest::StagedFolder folder_;
@@ -207,14 +200,14 @@ TEST_F(PreDefListTest, ProcessMatchesWhenItsMarkerLiesBesideItOrBesideItsBaseFol
   CPreDefList list(CString(), Program());
   const CString process = CString(folder_.Path().c_str()) + L"Games\\X\\bin\\game.exe";
   EXPECT_FALSE(list.MatchProcess(process));
-  WriteBytes(folder_ / L"Games\\X\\data\\main.pak", "pak");
+  zyntest::WriteBytes(folder_ / L"Games\\X\\data\\main.pak", "pak");
   EXPECT_TRUE(list.MatchProcess(process));  // the base folder's data\main.pak
   EXPECT_FALSE(list.MatchProcess(CString(folder_.Path().c_str()) + L"Games\\X\\bin\\Game.exe"));
   EXPECT_FALSE(list.MatchProcess(L""));
 
   DeleteFileW((folder_ / L"Games\\X\\data\\main.pak").c_str());
   CreateDirectoryW((folder_ / L"Games\\X\\bin\\data").c_str(), nullptr);
-  WriteBytes(folder_ / L"Games\\X\\bin\\data\\main.pak", "pak");
+  zyntest::WriteBytes(folder_ / L"Games\\X\\bin\\data\\main.pak", "pak");
   EXPECT_TRUE(list.MatchProcess(process));  // beside the program
 }
 

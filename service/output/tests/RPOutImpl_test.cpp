@@ -14,18 +14,11 @@
 
 #include "Md5Key.h"
 #include "StagedFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
 CString InProgramFolder(const wchar_t* name) { return CString(zyntest::BinFolder().c_str()) + name; }
-
-void WriteFile(const CString& path, const std::string& content) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  CloseHandle(file);
-}
 
 // A file of `size` bytes (zeros) without writing them one by one.
 void WriteSizedFile(const CString& path, LONGLONG size) {
@@ -126,7 +119,7 @@ TEST_F(RPOutImplTest, QuarantineFailureCodesFollowTheAdapterResults) {
   EXPECT_EQ(code, 4u);
 
   const CString locked = InProgramFolder(L"locked.exe");  // the store cannot read it
-  WriteFile(locked, "MZ");
+  zyntest::WriteBytes(std::wstring(locked), "MZ");
   HANDLE held = CreateFileW(locked, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   code = 77;
   EXPECT_EQ(out_->AddQuarantine(locked, nullptr, 0, L"Zyn杀毒", L"T", &code), nullptr);
@@ -144,7 +137,7 @@ TEST_F(RPOutImplTest, QuarantineFailureCodesFollowTheAdapterResults) {
 
 TEST_F(RPOutImplTest, QuarantinedFilesGoToTheStoreAndComeOutAgain) {
   const CString victim = InProgramFolder(L"victim.exe");
-  WriteFile(victim, "MZ infected");
+  zyntest::WriteBytes(std::wstring(victim), "MZ infected");
   DWORD code = 77;
   CString* item = out_->AddQuarantine(victim, victim, 0, L"Zyn杀毒", L"Win32.Test", &code);
   ASSERT_NE(item, nullptr);
@@ -183,7 +176,7 @@ TEST(RPOutImplWithoutInit, EveryOperationNeedingAComponentAnswersNo) {
 
 TEST_F(RPOutImplTest, WhiteCacheAnswersAcrossTwoRunsOfTheOutputObject) {
   const CString file = InProgramFolder(L"clean.exe");
-  WriteFile(file, "MZ clean");
+  zyntest::WriteBytes(std::wstring(file), "MZ clean");
   EXPECT_FALSE(out_->IsInWhiteCache(file, nullptr));
   EXPECT_FALSE(out_->AddToWhiteCache(file, nullptr));  // answers 0 although it added the file
   EXPECT_TRUE(out_->IsInWhiteCache(file, nullptr));
@@ -200,7 +193,7 @@ TEST_F(RPOutImplTest, ArfpListAndForcedDeleteAnswerAsTheyShould) {
   static const char digits[] = "0123456789ABCDEF";
   std::string line;
   for (BYTE b : key.bytes) (line += digits[b >> 4]) += digits[b & 15];
-  WriteFile(InProgramFolder(L"arfp.db"), line + "\r\n");
+  zyntest::WriteBytes(std::wstring(InProgramFolder(L"arfp.db")), line + "\r\n");
   CRPOutImpl out;  // reads arfp.db when built
   EXPECT_TRUE(out.IsInArfpList(L"c:\\a.zip=>inner.exe", L"Trojan.X"));
   EXPECT_FALSE(out.IsInArfpList(L"c:\\a.zip=>inner.exe", L"Trojan.Y"));
@@ -208,7 +201,7 @@ TEST_F(RPOutImplTest, ArfpListAndForcedDeleteAnswerAsTheyShould) {
   DeleteFileW(InProgramFolder(L"arfp.db"));
 
   const CString doomed = InProgramFolder(L"doomed.exe");
-  WriteFile(doomed, "x");
+  zyntest::WriteBytes(std::wstring(doomed), "x");
   EXPECT_TRUE(out_->KillFile(doomed));
   EXPECT_EQ(GetFileAttributesW(doomed), INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(out_->KillFile(doomed));  // 1 whatever it achieved
@@ -219,7 +212,7 @@ TEST_F(RPOutImplTest, WhiteListLibraryIsQueriedThroughItsCache) {
   AVCacheCell* cell = out_->CreateAVCache();
   ASSERT_NE(cell, nullptr);
   const CString file = InProgramFolder(L"query.exe");
-  WriteFile(file, "MZ unknown");
+  zyntest::WriteBytes(std::wstring(file), "MZ unknown");
   DWORD verdict = 9, cloud = 9, size = 0;
   WListQueryRecord* record = out_->QueryLocalWList(cell, file, nullptr, &verdict, &cloud, &size);
   ASSERT_NE(record, nullptr);
@@ -254,7 +247,7 @@ TEST_F(ServiceSectionMgrTest, AStoreFolderDeletedWhileRunningIsMadeAgain) {
   CString folder;
   CSectionMgr::PrepareStoreFolder(name_.c_str(), folder);
   const CString victim = InProgramFolder(L"again.exe");
-  WriteFile(victim, "MZ");
+  zyntest::WriteBytes(std::wstring(victim), "MZ");
   store.Close();
   zyntest::DeleteTree(static_cast<LPCWSTR>(folder));
   ASSERT_EQ(GetFileAttributesW(folder), INVALID_FILE_ATTRIBUTES);
@@ -269,7 +262,7 @@ TEST_F(ServiceSectionMgrTest, AStoreThatNeverOpenedIsUnavailable) {
   CServiceSectionMgr store(L"no|such<folder");  // a name no folder can have
   EXPECT_FALSE(store.Open());
   const CString victim = InProgramFolder(L"unavailable.exe");
-  WriteFile(victim, "MZ");
+  zyntest::WriteBytes(std::wstring(victim), "MZ");
   CString name;
   EXPECT_EQ(store.Add(victim, nullptr, 0, L"Zyn杀毒", L"T", name), CServiceSectionMgr::kStoreUnavailable);
   EXPECT_EQ(store.Add(InProgramFolder(L"absent.exe"), nullptr, 0, L"Zyn杀毒", L"T", name),
@@ -285,7 +278,7 @@ TEST_F(ServiceSectionMgrTest, ALongPathIsRecordedInItsShortFormSoThatItRestoresT
     CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr);
   }
   const CString longPath = (folder + L"victim with a long name.exe").c_str();
-  WriteFile(CString(L"\\\\?\\") + longPath, "MZ long");
+  zyntest::WriteBytes(std::wstring(CString(L"\\\\?\\") + longPath), "MZ long");
   const CString recorded = CServiceSectionMgr::RecordablePath(longPath);
   ASSERT_FALSE(recorded.IsEmpty());
   EXPECT_LT(recorded.GetLength(), 260);

@@ -17,6 +17,7 @@
 #include "RPOutImpl.h"
 #include "RPScannerImpl.h"
 #include "StagedFolder.h"
+#include "TestFiles.h"
 
 using enginetest::DisinfectPattern;
 using enginetest::EicarBytes;
@@ -24,20 +25,9 @@ using enginetest::EngineFolder;
 
 namespace {
 
-constexpr wchar_t kBinVariable[] = L"ZYN_TEST_BIN";
 constexpr DWORD kHangGuardMs = 60000;
 
 std::wstring Folder() { return static_cast<LPCWSTR>(GetModuleFolder()); }
-
-void MakeFile(const std::wstring& path, const std::string& bytes) {
-  for (size_t slash = path.find(L'\\', 3); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1))
-    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-}
 
 std::string ReadBytes(const std::wstring& path) {
   std::string bytes;
@@ -167,10 +157,7 @@ class ScanTaskServiceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     engineFolder = new EngineFolder();
-    wchar_t bin[MAX_PATH] = {};
-    GetEnvironmentVariableW(kBinVariable, bin, MAX_PATH);
-    CopyFileW((std::wstring(bin) + L"Plugins\\zyn.ndb").c_str(), (engineFolder->Plugins() + L"zyn.ndb").c_str(),
-              FALSE);
+    engineFolder->InstallDefaultSignatures();
     CBDScannerRegistry::Instance().Register(L"BD", L"", engineFolder->Path().c_str());
   }
   static void TearDownTestSuite() {
@@ -207,11 +194,11 @@ class ScanTaskServiceTest : public ::testing::Test {
 EngineFolder* ScanTaskServiceTest::engineFolder = nullptr;
 
 TEST_F(ScanTaskServiceTest, CustomScanFindsThreatsInFilesAndArchivesButNotInALockedFile) {
-  MakeFile(tree + L"\\eicar.com", EicarBytes());
-  MakeFile(tree + L"\\clean.txt", "nothing to see");
-  MakeFile(tree + L"\\sub\\sample.exe", Win32Sample());
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\eicar.com", EicarBytes()));
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\clean.txt", "nothing to see"));
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\sub\\sample.exe", Win32Sample()));
   ASSERT_TRUE(enginetest::WriteZip(tree + L"\\pack.zip", {{"inner.com", EicarBytes()}, {"readme.txt", "hi"}}));
-  MakeFile(tree + L"\\locked.com", EicarBytes());
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\locked.com", EicarBytes()));
   HANDLE locked = CreateFileW((tree + L"\\locked.com").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(locked, INVALID_HANDLE_VALUE);
 
@@ -233,9 +220,9 @@ TEST_F(ScanTaskServiceTest, CustomScanFindsThreatsInFilesAndArchivesButNotInALoc
 TEST_F(ScanTaskServiceTest, ListTaskQuarantinesDisinfectsAndDeletesWithAResultForEachFile) {
   const std::wstring eicar = tree + L"\\eicar.com", sample = tree + L"\\sample.exe", missing = tree + L"\\gone.exe",
                      held = tree + L"\\held.com";
-  MakeFile(eicar, EicarBytes());
-  MakeFile(sample, Win32Sample());
-  MakeFile(held, EicarBytes());
+  ASSERT_TRUE(zyntest::WriteBytes(eicar, EicarBytes()));
+  ASSERT_TRUE(zyntest::WriteBytes(sample, Win32Sample()));
+  ASSERT_TRUE(zyntest::WriteBytes(held, EicarBytes()));
   // Open without delete sharing: neither the delete nor the forced delete can remove it.
   HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
@@ -269,8 +256,8 @@ TEST_F(ScanTaskServiceTest, ListTaskQuarantinesDisinfectsAndDeletesWithAResultFo
 
 TEST_F(ScanTaskServiceTest, DeletionListRemovesFilesWithTheForcedDeleteAsFallback) {
   const std::wstring plain = tree + L"\\plain.com", readOnly = tree + L"\\readonly.com";
-  MakeFile(plain, EicarBytes());
-  MakeFile(readOnly, EicarBytes());
+  ASSERT_TRUE(zyntest::WriteBytes(plain, EicarBytes()));
+  ASSERT_TRUE(zyntest::WriteBytes(readOnly, EicarBytes()));
   SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);  // DeleteFileW refuses it
   WriteList({{plain, L"EICAR-Test-File"}, {readOnly, L"EICAR-Test-File"}});
   scanner->LoadScanList2(GetToKillListPath());
@@ -284,12 +271,7 @@ TEST_F(ScanTaskServiceTest, DeletionListRemovesFilesWithTheForcedDeleteAsFallbac
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  // The staged copy finds the build's signature files through the variable.
-  if (GetEnvironmentVariableW(kBinVariable, nullptr, 0) == 0)
-    SetEnvironmentVariableW(kBinVariable, zyntest::BinFolder().c_str());
-  const int staged = zyntest::RunInStagedFolder(
-      argc, argv, {L"Zynrp.ini", L"Stowbin.dll", L"wlist.dll", L"antirk.dll", L"SCAN.DLL", L"Wrapper.dll",
-                   L"CrashReport.dll", L"Router.dll"});
+  const int staged = zyntest::RunInStagedFolder(argc, argv, {}, true);
   if (staged != -1) return staged;
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

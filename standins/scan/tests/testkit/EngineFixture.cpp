@@ -9,12 +9,20 @@
 
 namespace enginetest {
 
+namespace {
+
+// The shipped signatures' test patterns are kept reversed and turned round at run time, so that
+// no file of the tree or of the build (test programs included) holds one: a scan of the build
+// machine, or of a staged test program, finds nothing.
+std::string Reversed(const std::string& text) { return std::string(text.rbegin(), text.rend()); }
+
+}  // namespace
+
 std::string EicarBytes() {
-  // Put together here so that no file of the tree holds the test string itself.
-  return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$") + "EICAR-STANDARD-ANTIVIRUS-" + "TEST-FILE!$H+H*";
+  return Reversed("*H+H$!ELIF-TSET-SURIVITNA-DRADNATS-RACIE$}7)CC7)^P(45XZP\\4[PA@%P!O5X");
 }
 
-std::string DisinfectPattern() { return std::string("ZYN-DISI\x01\x02\x03\x04NFECT-TEST-PATTERN", 30); }
+std::string DisinfectPattern() { return Reversed(std::string("NRETTAP-TSET-TCEFN\x04\x03\x02\x01ISID-NYZ", 30)); }
 
 std::string WithPattern(const std::string& clean, size_t at) {
   return clean.substr(0, at) + DisinfectPattern() + clean.substr(at);
@@ -69,7 +77,7 @@ std::string EngineFolder::Read(const std::wstring& relative) const {
 }
 
 void EngineFolder::InstallDefaultSignatures() const {
-  CopyFileW((zyntest::BinFolder() + L"Plugins\\zyn.ndb").c_str(), (Plugins() + L"zyn.ndb").c_str(), FALSE);
+  CopyFileW((zyntest::BuildBinFolder() + L"Plugins\\zyn.ndb").c_str(), (Plugins() + L"zyn.ndb").c_str(), FALSE);
 }
 
 void EngineFolder::Touch(const std::wstring& relative, int seconds) const {
