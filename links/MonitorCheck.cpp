@@ -71,7 +71,7 @@ bool CMonitorCheck::StartServiceByName(LPCWSTR serviceName) const {
 
 bool CMonitorCheck::StartService() const { return StartServiceByName(kServiceName); }
 
-bool CMonitorCheck::InstallService(LPCWSTR folder) const {
+bool CMonitorCheck::InstallService(LPCWSTR folder, DWORD waitMs) const {
   CString program;
   program.Format(L"%s\\%s", folder, kProgramFile);
   CString commandLine;
@@ -84,8 +84,9 @@ bool CMonitorCheck::InstallService(LPCWSTR folder) const {
     return false;
   const ZynKernelHandle processHandle(process.hProcess);
   const ZynKernelHandle threadHandle(process.hThread);
-  WaitForSingleObject(processHandle.Get(), INFINITE);
-  return true;
+  DWORD code = STILL_ACTIVE;
+  return WaitForSingleObject(processHandle.Get(), waitMs) == WAIT_OBJECT_0 &&
+         GetExitCodeProcess(processHandle.Get(), &code) && code == 0;
 }
 
 bool CMonitorCheck::RunSafeMode() const {
@@ -139,8 +140,7 @@ bool CMonitorCheck::SetFailureActions(bool restart) const {
   failure.dwResetPeriod = kResetPeriodSeconds;
   failure.cActions = 3;
   failure.lpsaActions = actions;
-  m_system.ChangeConfig2(service.Get(), SERVICE_CONFIG_FAILURE_ACTIONS, &failure);
-  return true;
+  return m_system.ChangeConfig2(service.Get(), SERVICE_CONFIG_FAILURE_ACTIONS, &failure) != FALSE;
 }
 
 bool IsCleanBoot() { return CMonitorCheck().IsCleanBoot(); }

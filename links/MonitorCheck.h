@@ -27,6 +27,8 @@ class CMonitorCheck {
   static constexpr LPCWSTR kServiceName = L"Zynrp";
   static constexpr LPCWSTR kProgramFile = L"Zynrp.exe";
   static constexpr LPCWSTR kSafeModeMutex = L"Global\\Zynrp_safemode";
+  // How long "/install" may take: installing, starting, and the service reaching running.
+  static constexpr DWORD kInstallWaitMs = 60000;
 
   // The "/safemode" body runs (its mutex exists).
   bool IsSafeModeInstance() const;
@@ -36,8 +38,9 @@ class CMonitorCheck {
   // StartServiceW, consistently for every caller.)
   bool StartServiceByName(LPCWSTR serviceName) const;
   bool StartService() const;
-  // Runs "<folder>\Zynrp.exe" /install and waits for it; true when it could be started.
-  bool InstallService(LPCWSTR folder) const;
+  // Runs "<folder>\Zynrp.exe" /install and waits up to `waitMs` for it; true when it ended in
+  // time with exit code 0 (the service installed and running).
+  bool InstallService(LPCWSTR folder, DWORD waitMs = kInstallWaitMs) const;
   // Starts Zynrp.exe /safemode from the program folder; false when the file is missing.
   bool RunSafeMode() const;
   // Runs `file` (elevated on NT 6 and later) and waits up to `waitMs` for it; 1 when started.
@@ -48,7 +51,7 @@ class CMonitorCheck {
   // Windows runs in safe mode.
   bool IsCleanBoot() const;
   // Three restarts (or no actions) after 60,000 ms each, reset after one day; false when the
-  // service cannot be opened.
+  // service cannot be opened or the service manager refused the actions.
   bool SetFailureActions(bool restart) const;
 
  private:

@@ -31,8 +31,9 @@ class RecordingSystem : public CMonitorCheckSystem {
     rebootMessage = failure->lpRebootMsg;
     command = failure->lpCommand;
     actions.assign(failure->lpsaActions, failure->lpsaActions + failure->cActions);
-    return FALSE;  // the answer does not matter to the caller
+    return answer;
   }
+  BOOL answer = TRUE;
   int calls = 0;
   DWORD m_level = 0, resetPeriod = 0;
   const wchar_t* rebootMessage = L"unset";
@@ -112,6 +113,10 @@ TEST_F(ServiceCheckTest, FailureActionsAreThreeRestartsOrThreeNothings) {
       EXPECT_EQ(action.Delay, 60000u);
     }
   }
+  // The service manager's answer is the result: a refusal is reported, never taken for success.
+  RecordingSystem refusing;
+  refusing.answer = FALSE;
+  EXPECT_FALSE(CMonitorCheck(refusing).SetFailureActions(true));
   // The service manager itself takes them (Wine keeps none, but accepts the call).
   EXPECT_TRUE(CMonitorCheck().SetFailureActions(true));
 }
@@ -126,7 +131,7 @@ TEST(SafeModeInstanceTest, FollowsTheBodysMutex) {
   EXPECT_FALSE(check.IsSafeModeInstance());
 }
 
-TEST(ProgramStartTest, InstallRunsTheServiceProgramAndWaitsForIt) {
+TEST(ProgramStartTest, InstallRunsTheServiceProgramAndReportsItsOutcome) {
   const zyntest::StagedFolder folder;
   std::wstring path = folder.Path();
   path.pop_back();  // the folder is given without its backslash
@@ -137,6 +142,18 @@ TEST(ProgramStartTest, InstallRunsTheServiceProgramAndWaitsForIt) {
   const std::string marker = folder.ReadFile(L"marker.txt");
   const std::string narrowPath(path.begin(), path.end());
   EXPECT_EQ(marker, "\"" + narrowPath + "\\Zynrp.exe\" /install\r\n" + narrowPath + "\r\n");
+
+  // An installation that fails, or one that does not end in time, is reported as failed.
+  SetEnvironmentVariableW(L"ZYN_MARKER_EXIT", L"2");
+  EXPECT_FALSE(check.InstallService(path.c_str()));
+  SetEnvironmentVariableW(L"ZYN_MARKER_EXIT", nullptr);
+  SetEnvironmentVariableW(L"ZYN_MARKER_MS", L"3000");
+  DeleteFileW((folder / L"marker.txt").c_str());
+  const DWORD start = GetTickCount();
+  EXPECT_FALSE(check.InstallService(path.c_str(), 300));
+  EXPECT_LT(GetTickCount() - start, 2500u);
+  SetEnvironmentVariableW(L"ZYN_MARKER_MS", nullptr);
+  for (int waited = 0; waited < 200 && folder.ReadFile(L"marker.txt").empty(); ++waited) Sleep(50);
 }
 
 TEST(ProgramStartTest, RunElevatedWaitsUpToTheGivenTime) {

@@ -22,6 +22,9 @@ CCriticalSection g_driverFilterLock;
 // Set when RunService has finished the coordinator's exit; a shutdown notice waits for it.
 HANDLE g_hBodyEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 constexpr DWORD kShutdownWaitMs = 15000;
+constexpr DWORD kRunningWaitMs = 30000;  // "/install" waits this long for the service to run
+constexpr DWORD kStartGraceMs = 2000;    // a service still stopped after this did not start
+constexpr DWORD kStatusPollMs = 100;
 
 ZynServiceHandle OpenManager() {
   return ZynServiceHandle(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
@@ -102,11 +105,7 @@ HANDLE CreateSafeModeMutex() {
 
 int ServiceEntry(LPCWSTR commandLine) {
   InitialiseRecord();
-  if (wcsstr(commandLine, L"/install") != nullptr) {
-    InstallService();
-    StartInstalledService();
-    return 0;
-  }
+  if (wcsstr(commandLine, L"/install") != nullptr) return InstallAndStart();
   if (wcsstr(commandLine, L"/safemode") != nullptr) {
     HANDLE mutex = CreateSafeModeMutex();
     const DWORD error = GetLastError();
@@ -119,8 +118,7 @@ int ServiceEntry(LPCWSTR commandLine) {
                                   {nullptr, nullptr}};
   if (!StartServiceCtrlDispatcherW(table)) {
     InterlockedExchange(&g_record.bServiceMode, 0);  // started outside the service manager
-    InstallService();
-    StartInstalledService();
+    return InstallAndStart();
   }
   return static_cast<int>(g_record.status.dwWin32ExitCode);
 }
@@ -165,6 +163,28 @@ BOOL StartInstalledService() {
   const ZynServiceHandle manager = OpenManager();
   const ZynServiceHandle service = OpenZynrp(manager.Get(), SERVICE_START);
   return service && StartServiceW(service.Get(), 0, nullptr) ? TRUE : FALSE;
+}
+
+BOOL WaitUntilServiceRuns(DWORD timeoutMs) {
+  const ZynServiceHandle manager = OpenManager();
+  const ZynServiceHandle service = OpenZynrp(manager.Get(), SERVICE_QUERY_STATUS);
+  const DWORD start = GetTickCount();
+  for (;;) {
+    SERVICE_STATUS status = {};
+    if (!service || !QueryServiceStatus(service.Get(), &status)) return FALSE;
+    if (status.dwCurrentState == SERVICE_RUNNING) return TRUE;
+    if (status.dwCurrentState == SERVICE_STOPPED && GetTickCount() - start > kStartGraceMs) return FALSE;
+    if (GetTickCount() - start >= timeoutMs) return FALSE;
+    Sleep(kStatusPollMs);
+  }
+}
+
+int InstallAndStart() {
+  if (!InstallService()) return kInstallFailed;
+  // A start that the service manager refuses because the service runs already is no failure;
+  // what counts is that the service reaches running.
+  StartInstalledService();
+  return WaitUntilServiceRuns(kRunningWaitMs) ? kInstalledAndRunning : kServiceNotRunning;
 }
 
 void SetServiceState(DWORD state) {

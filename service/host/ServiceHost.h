@@ -16,11 +16,18 @@ struct ServiceRecord {
 // The process entry: runs what the command line asks for; the process exit code.
 int ServiceEntry(LPCWSTR commandLine);
 
+// Exit codes of "/install" (and of a start outside the service manager).
+enum InstallExitCode { kInstalledAndRunning = 0, kInstallFailed = 1, kServiceNotRunning = 2 };
+// Installs the service, starts it and waits until it runs (at most 30 s).
+int InstallAndStart();
+
 // 1 when service "Zynrp" exists with the configuration InstallService gives it.
 BOOL IsServiceInstalledCorrectly();
 BOOL InstallService();
 // The result of the start request (non-zero on success).
 BOOL StartInstalledService();
+// Waits until service "Zynrp" reports running; 0 when it did not within `timeoutMs`, or stopped.
+BOOL WaitUntilServiceRuns(DWORD timeoutMs);
 
 void WINAPI ServiceMain(DWORD argc, LPWSTR* argv);
 void WINAPI ServiceCtrlHandler(DWORD control);

@@ -6,6 +6,7 @@
 
 #include "IScanTaskEvents.h"
 #include "ProtectSettings.h"
+#include "ScanRecords.h"
 
 const wchar_t kListedExtensions[] =
     L"exe;com;dll;ocx;scr;bin;dat;386;vxd;sys;wdm;cla;class;ovl;ole;hlp;doc;dot;xls;ppt;wbk;wiz;pot;ppa;"
@@ -19,14 +20,14 @@ constexpr DWORD kEngineStartPollMs = 100;
 constexpr DWORD kCustomScanDelayMs = 500;
 
 // The ScanErrorCode of an engine-start state that keeps the engine away.
-int EngineStartError(LONG scannerState) {
+ScanErrorCode EngineStartError(LONG scannerState) {
   switch (scannerState) {
     case kEngineStartResetAtReboot:
-      return 7;
+      return kScanErrorEngineReset;
     case kEngineStartContextsFailed:
-      return 8;
+      return kScanErrorScanContexts;
     default:
-      return 1;
+      return kScanErrorEngineStart;
   }
 }
 
@@ -64,7 +65,9 @@ CZynScanner::CZynScanner(volatile LONG* scannerState, std::unique_ptr<IScanTaskS
 }
 
 CZynScanner::~CZynScanner() {
-  Shutdown();
+  // Its owner destroys it only after Shutdown succeeded; should the thread still run, the
+  // members it uses stay until it has ended.
+  if (!Shutdown()) WaitForSingleObject(m_thread.Get(), INFINITE);
   if (m_engine && m_engine->engine) {
     if (m_engine->instance) m_engine->engine->DestroyInstance(m_engine->instance);
     m_engine->engine->Uninitialize();
@@ -144,16 +147,17 @@ void CZynScanner::NotifyStateChanged(LONG previous, LONG current) {
   if (IScanTaskEvents* events = m_events.GetEvents()) events->OnStateChanged(previous, current, this);
 }
 
-void CZynScanner::Shutdown() {
+bool CZynScanner::Shutdown() {
   // The running task sees the stop at its next check; the engine gives up the current object.
   InterlockedExchange(&m_stop, 1);
   InterlockedExchange(&m_paused, 0);
   SetEvent(m_resumeEvent.Get());
   SetEvent(m_quitEvent.Get());
   if (HasInstance()) m_engine->engine->Abort(m_engine->instance);
-  if (m_thread.IsValid()) WaitForSingleObject(m_thread.Get(), INFINITE);
+  if (m_thread.IsValid() && WaitForSingleObject(m_thread.Get(), kShutdownWaitMs) == WAIT_TIMEOUT) return false;
   m_thread.Reset();
   KillPrecountThread();
+  return true;
 }
 
 void CZynScanner::KillPrecountThread() {
@@ -200,9 +204,10 @@ bool CZynScanner::HandleCommandEvent() {
     if (IScanTaskEvents* events = m_events.GetEvents()) events->OnError(EngineStartError(engineStart));
     return true;  // the commands stay queued for the next command event
   }
-  if (!m_engine) {
-    m_engine = std::make_unique<EngineHolder>();
-    CreateEngineInstance();
+  // Without an engine instance no task runs: it would walk the files unscanned and finish clean.
+  if (!CreateEngineInstance()) {
+    if (IScanTaskEvents* events = m_events.GetEvents()) events->OnError(kScanErrorEngineStart);
+    return true;  // the commands stay queued; the next command event tries the engine again
   }
   RunQueuedCommands();
   ClearFlags();
@@ -221,18 +226,17 @@ void CZynScanner::ClearFlags() {
 }
 
 bool CZynScanner::CreateEngineInstance() {
-  const LONG state = State();
-  if (state != kTaskNoEngine && state != kTaskEngineUnavailable) return true;
+  if (HasInstance()) return true;
+  if (!m_engine) m_engine = std::make_unique<EngineHolder>();
   bool created = false;
   try {
     if (!m_engine->engine) {
       IBDScanner* engine = m_system->Engine();
-      if (engine && engine->Initialize() != 2) {
-        m_engine->engine = engine;
-        BDEngineInstance* instance = nullptr;
-        if (engine->CreateInstance(&instance) == 0 && instance) m_engine->instance = instance;
-      }
+      if (engine && engine->Initialize() != 2) m_engine->engine = engine;
     }
+    BDEngineInstance* instance = nullptr;
+    if (m_engine->engine && m_engine->engine->CreateInstance(&instance) == 0 && instance)
+      m_engine->instance = instance;
     created = HasInstance();
     if (created) {
       BDEngineDate date = {};

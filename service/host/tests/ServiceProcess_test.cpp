@@ -12,6 +12,7 @@
 
 #include "BDScannerRegistry.h"
 #include "DriverFilterGlobal.h"
+#include "ServiceHost.h"
 #include "InstalledService.h"
 #include "StagedFolder.h"
 #include "ZynHandle.h"
@@ -142,6 +143,26 @@ TEST_F(InstalledService, WithoutASwitchOutsideTheServiceManagerItInstallsAndStar
   ASSERT_TRUE(WaitFor(zyntest::ZynrpRuns, kWaitMs));
   EXPECT_EQ(Config().binary, L"\"" + (folder_ / L"Zynrp.exe") + L"\"");
   EXPECT_TRUE(folder_.SendQuit(0, zyntest::ZynrpStatus().dwProcessId));
+}
+
+// "/install" waits for the service to run, but not for ever: a start that stays pending is
+// reported when the bound has passed.
+TEST_F(InstalledService, TheWaitForARunningServiceIsBounded) {
+  const ZynKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, L"ZynLinksTestServiceRelease"));
+  const ZynServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  const std::wstring binary = L"\"" + zyntest::BuildBinFolder() + L"links_dummy_service.exe\" pending";
+  const ZynServiceHandle service(CreateServiceW(manager.Get(), CMonitorCheck::kServiceName, L"Zynrp test double",
+                                                SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START,
+                                                SERVICE_ERROR_NORMAL, binary.c_str(), nullptr, nullptr, nullptr,
+                                                nullptr, nullptr));
+  ASSERT_TRUE(service);
+  ASSERT_TRUE(StartServiceW(service.Get(), 0, nullptr));
+  const DWORD start = GetTickCount();
+  EXPECT_FALSE(WaitUntilServiceRuns(1500));
+  EXPECT_GE(GetTickCount() - start, 1400u);
+  EXPECT_LT(GetTickCount() - start, 6000u);
+  SetEvent(release.Get());
+  EXPECT_TRUE(WaitUntilServiceRuns(kWaitMs));
 }
 
 TEST_F(InstalledService, InstallWinsOverSafeMode) {
