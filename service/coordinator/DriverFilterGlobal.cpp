@@ -74,7 +74,13 @@ CDriverFilter_Global::CDriverFilter_Global(const CoordinatorSystem& system)
   PublishSettings();
 }
 
-CDriverFilter_Global::~CDriverFilter_Global() = default;
+CDriverFilter_Global::~CDriverFilter_Global() {
+  if (!m_scannerInit) return;
+  m_scannerInit->Cancel();
+  // A thread still inside the engine's initialisation is not terminated there (that could leave
+  // the loader or heap lock held): it and its task are left to end with the process.
+  if (!m_scannerInit->WaitForEnd(kThreadEndWaitMs)) static_cast<void>(m_scannerInit.release());
+}
 
 void CDriverFilter_Global::PublishSettings() {
   HKEY key = nullptr;
@@ -103,8 +109,11 @@ void CDriverFilter_Global::StartUacStep(CProtectSettings& settings) {
 }
 
 BOOL CDriverFilter_Global::CreateRPObjects() {
-  // The manager owns the task; it ends by itself once the engine is up.
-  (new CScannerInitThread(&GetBDScanner))->Start();
+  // It ends by itself once the engine is up; it is never ended by force (see the destructor).
+  if (!m_scannerInit) {
+    m_scannerInit = std::make_unique<CScannerInitThread>(&GetBDScanner);
+    m_scannerInit->StartOwned();
+  }
   if (m_pRPOut) return FALSE;
   m_pRPOut.reset(new CRPOutImpl);
   m_pRPScanner.reset(new CRPScanner_Impl(m_pRPOut.get(), &g_nScannerState, this));
@@ -120,6 +129,15 @@ BOOL CDriverFilter_Global::CreateRPObjects() {
 BOOL CDriverFilter_Global::ReleaseRPObjects() {
   COnAccessProtection::SetActive(nullptr);
   m_protection.SetOutput(nullptr, nullptr);
+  if (m_pRPScanner && !m_pRPScanner->EndTasks()) {
+    // A task thread held by an engine call that does not return must not outlive what it uses:
+    // the router host, the scanner and the output object stay for the process's last moments.
+    static_cast<void>(m_pProxyRPScanner.release());
+    static_cast<void>(m_pRPScanner.release());
+    static_cast<void>(m_pRPOut.release());
+    m_hWListCache = nullptr;
+    return TRUE;
+  }
   m_pProxyRPScanner.reset();
   m_pRPScanner.reset();
   if (m_hWListCache != nullptr && m_pRPOut) m_pRPOut->CloseAVCache(m_hWListCache);
@@ -155,8 +173,8 @@ void CDriverFilter_Global::StopThreads() {
   if (m_bProtectionStarted) m_driver.StopDriverAndScanner();
   m_hWorkerThread.Reset();
   m_hNetQueryThread.Reset();
-  // The scanner-initialisation task, should the engine still not be up.
-  CInvokeTaskManager::Instance().StopAll();
+  // The scanner-initialisation task, should the engine still not be up, stops at its next try.
+  if (m_scannerInit) m_scannerInit->Cancel();
 }
 
 void CDriverFilter_Global::OnExiting() {

@@ -6,7 +6,6 @@
 #include <MonitorCheck.h>
 #include <OnAccessCommunication.h>
 #include <ProtectSettings.h>
-#include "ZynHandle.h"
 #include <afx.h>
 #include <afxmt.h>
 
@@ -22,7 +21,9 @@
 #include "RPOutImpl.h"
 #include "RPScannerImpl.h"
 #include "RouterHost.h"
+#include "ScannerInitThread.h"
 #include "SecurityCenter.h"
+#include "ZynHandle.h"
 
 // The system calls of the coordinator that tests replace: the service's failure actions, the
 // Security Center's WMI namespaces, the filter driver, the router pipe and the worker's wait
@@ -141,6 +142,7 @@ class CDriverFilter_Global : public COnAccessCommunication,
   volatile LONG m_bQuit = 0;
   BOOL m_bProtectionStarted = FALSE;
   bool m_bThreadsStopped = false;
+  std::unique_ptr<CScannerInitThread> m_scannerInit;
   std::unique_ptr<CRPOutImpl> m_pRPOut;
   std::unique_ptr<CRPScanner_Impl> m_pRPScanner;
   std::unique_ptr<CRPScannerHost> m_pProxyRPScanner;

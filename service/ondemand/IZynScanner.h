@@ -51,6 +51,11 @@ class IZynScanner {
   virtual void AbortCurrentObject() = 0;
   // Files the current task has handed to the engine so far.
   virtual ULONGLONG GetFileCounter() const = 0;
+  // Ends the task thread: the task is told to stop and the engine to give up its object, and
+  // the thread gets 2000 ms. False when it still runs (held by an engine call that does not
+  // return): the task engine and everything the task reaches must then stay until the process
+  // ends.
+  virtual bool Shutdown() = 0;
 };
 
 // The service's task engine; `scannerState` is the engine-start state g_nScannerState.

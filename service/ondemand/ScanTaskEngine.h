@@ -71,7 +71,8 @@ class CZynScanner : public CScanTaskBase, public IProcessScanCallback, public IZ
   void NotifyStateChanged(LONG previous, LONG current) override;
 
   // Ends the task thread: the running task stops at its next check, queued commands are not run.
-  void Shutdown();
+  bool Shutdown() override;
+  static constexpr DWORD kShutdownWaitMs = 2000;
   BOOL IsStopped() const { return m_stop; }
   // While paused, waits for the resume event (or the end of the engine).
   void WaitWhilePaused();
@@ -101,6 +102,8 @@ class CZynScanner : public CScanTaskBase, public IProcessScanCallback, public IZ
   bool HandleCommandEvent();
   // Waits while the engine is still starting; false when the thread is to end.
   bool WaitForEngineStart();
+  // The engine instance, made when there is none yet (also after an earlier failure): state 2,
+  // or 5 when it cannot be made.
   bool CreateEngineInstance();
   void RunQueuedCommands();
   void RunCommand(const ScanCommand& command);

@@ -43,6 +43,11 @@ CRPScanner_Impl::~CRPScanner_Impl() {
   m_pListTasks.reset();
 }
 
+bool CRPScanner_Impl::EndTasks() {
+  m_ZynScanner->SetEvents(nullptr, 0);
+  return m_ZynScanner->Shutdown();
+}
+
 void CRPScanner_Impl::CreateWhiteCache() {
   if (m_pOutput && !m_pCacheCell)
     m_pCacheCell = m_pOutput->CreateAVCache();

@@ -51,6 +51,9 @@ class CRPScanner_Impl : public I_RPScanner, public IScanTaskEvents, private ISca
 
   // Takes the output's white-list cache cell once.
   void CreateWhiteCache();
+  // Ends the task thread, with the task engine's bound; false when it still runs: the scanner,
+  // its output and its router host must then stay until the process ends.
+  bool EndTasks();
 
   // I_RPScanner
   void SetCallback(I_RPScannerCallback* callback) override;

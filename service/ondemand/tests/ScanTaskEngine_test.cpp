@@ -234,16 +234,51 @@ TEST_F(ScanTaskTest, EndingTheEngineDuringAPausedScanEndsItsThread) {
   EXPECT_TRUE(events.Entries(L"finished ").size() <= 1u);
 }
 
-TEST_F(ScanTaskTest, EngineWithoutInstanceLeavesTheWalkWithoutEngineCalls) {
+// Without an engine instance a task never walks its files unscanned and finishes clean: it ends
+// with the error and the engine-unavailable state, and the next task tries the instance again.
+TEST_F(ScanTaskTest, AnEngineInstanceThatCannotBeCreatedFailsTheTaskAndIsTriedAgain) {
   engine.createResult = 2;
   ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\a.exe", "data"));
   CZynScanner& tasks = Start(3);
   tasks.AddPath(tree.c_str());
   tasks.QueueCustom();
-  ASSERT_TRUE(events.WaitFinished(1));
-  EXPECT_TRUE(engine.Scanned().empty());
-  EXPECT_EQ(events.Entries(L"before "), std::vector<std::wstring>{tree + L"\\a.exe"});
+  ASSERT_TRUE(events.WaitFor(L"error 1"));
+  EXPECT_EQ(tasks.GetState(), kTaskEngineUnavailable);
   EXPECT_EQ(events.Entries(L"state ").front(), L"1>5");
+  EXPECT_TRUE(events.Entries(L"reset ").empty());
+  EXPECT_TRUE(events.Entries(L"finished ").empty());
+  EXPECT_TRUE(events.Entries(L"before ").empty());
+
+  // The engine can make instances again: the next command event runs the waiting task.
+  engine.createResult = 0;
+  tasks.QueueEvent(kTaskCloudCheck, 0);
+  ASSERT_TRUE(events.WaitFinished(2));
+  EXPECT_EQ(events.Entries(L"reset "), (std::vector<std::wstring>{L"2", L"1001"}));
+  EXPECT_EQ(engine.Scanned(), std::vector<std::wstring>{tree + L"\\a.exe"});
+  EXPECT_EQ(events.Entries(L"state ")[1], L"5>2");
+}
+
+// An engine call that does not return keeps the task thread: Shutdown gives up after its bound
+// and tells the owner so, instead of holding the service's exit for ever.
+TEST_F(ScanTaskTest, ShutdownWaitsForAHungTaskOnlyUpToItsBound) {
+  ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\a.exe", "data"));
+  CZynScanner& tasks = Start(3);
+  ZynKernelHandle inside(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ZynKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  engine.onScanFile = [&](const std::wstring&) {
+    SetEvent(inside.Get());
+    WaitForSingleObject(release.Get(), 60000);
+  };
+  tasks.AddPath(tree.c_str());
+  tasks.QueueCustom();
+  ASSERT_EQ(WaitForSingleObject(inside.Get(), 30000), WAIT_OBJECT_0);
+  const DWORD start = GetTickCount();
+  EXPECT_FALSE(tasks.Shutdown());
+  const DWORD waited = GetTickCount() - start;
+  EXPECT_GE(waited, CZynScanner::kShutdownWaitMs - 100);
+  EXPECT_LT(waited, CZynScanner::kShutdownWaitMs + 3000);
+  SetEvent(release.Get());  // the engine call returns: the thread ends, and so may the object
+  EXPECT_TRUE(tasks.Shutdown());
 }
 
 TEST_F(ScanTaskTest, PauseHoldsTheWalkUntilResumeOrStop) {

@@ -5,6 +5,7 @@
 
 #include <afxmt.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,7 +21,7 @@ namespace scantest {
 
 class FakeEngine : public IBDScanner {
  public:
-  int Initialize() override { return initializeResult; }
+  int Initialize() override { return onInitialize ? onInitialize() : initializeResult; }
   int Uninitialize() override { return 0; }
   int CreateInstance(BDEngineInstance** instance) override;
   int DestroyInstance(BDEngineInstance* instance) override;
@@ -45,9 +46,11 @@ class FakeEngine : public IBDScanner {
   int Aborts();
   int systemAreaScans = 0;
   int initializeResult = 0;
-  int createResult = 0;
+  std::atomic<int> createResult{0};
   // Called inside ScanFile before the object is reported (on the task thread).
   std::function<void(const std::wstring&)> onScanFile;
+  // In place of initializeResult, when set.
+  std::function<int()> onInitialize;
 
  private:
   void Report(BDEngineInstance* instance, DWORD kind, const wchar_t* path);

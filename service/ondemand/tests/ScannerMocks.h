@@ -26,6 +26,7 @@ class MockTasks : public IZynScanner {
   MOCK_METHOD(BOOL, IsStopRequested, (), (override));
   MOCK_METHOD(void, AbortCurrentObject, (), (override));
   MOCK_METHOD(ULONGLONG, GetFileCounter, (), (const, override));
+  MOCK_METHOD(bool, Shutdown, (), (override));
 };
 
 class MockOutput : public I_RPOutInterface {
