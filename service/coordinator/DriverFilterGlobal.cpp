@@ -7,6 +7,7 @@
 #include "BDScannerRegistry.h"
 #include "ProcessCount.h"
 #include "ScannerInitThread.h"
+#include "ServiceDebugLog.h"
 #include "WmiSecurityCenter.h"
 
 namespace {
@@ -45,7 +46,7 @@ CoordinatorSystem CoordinatorSystem::Default() {
 }
 
 CDriverFilter_Global::CDriverFilter_Global(const CoordinatorSystem& system)
-    : COnAccessCommunication(FALSE),
+    : COnAccessCommunication(FALSE, WriteServiceDebugLog),
       m_system(system),
       m_strMainExe(GetModuleFolder() + L"Zynvg.exe"),
       m_strViewerExe(GetModuleFolder() + L"ZynRidad.exe"),

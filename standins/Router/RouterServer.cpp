@@ -29,7 +29,8 @@ class RouteLock {
 CRouterServer::CRouterServer(const char* pipeName)
     : m_pipeName(pipeName),
       m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      m_connectEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+      m_connectEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_security(CPipeSecurity::kRouterDacl) {
   InitializeCriticalSection(&m_routeLock);
 }
 
@@ -62,7 +63,7 @@ bool CRouterServer::CreateInstance() {
   m_instance.reset(new ZynKernelHandle(CreateNamedPipeA(
       m_pipeName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | first,
       PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-      PIPE_UNLIMITED_INSTANCES, kPipeBuffer, kPipeBuffer, 0, nullptr)));
+      PIPE_UNLIMITED_INSTANCES, kPipeBuffer, kPipeBuffer, 0, m_security.Attributes())));
   return HasInstance();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PipeSecurity.h"
 #include "RouterMessage.h"
 #include "ZynHandle.h"
 
@@ -87,6 +88,7 @@ class CRouterServer {
   ZynKernelHandle m_thread;
   std::unique_ptr<ZynKernelHandle> m_instance;  // the instance waiting for the next client, moved to it
   ZynKernelHandle m_connectEvent;
+  CPipeSecurity m_security;  // every instance: CPipeSecurity::kRouterDacl
   OVERLAPPED m_connectOverlapped = {};
   bool m_connectPending = false;
   uint32_t m_nextId = 1;
