@@ -13,6 +13,7 @@
 //   scan_client.exe OUT custom FOLDER      a custom scan of the folder tree
 //   scan_client.exe OUT list TOKILL        the list task of ToKill.dat (quarantine, disinfect, delete)
 //   scan_client.exe OUT quick -            a quick scan
+//   scan_client.exe OUT full -             a full scan
 //   scan_client.exe OUT pause FOLDER       a custom scan paused at its first record, then resumed
 //   scan_client.exe OUT stop FOLDER        a custom scan paused at its first record, then stopped
 //   scan_client.exe OUT skip FOLDER        a custom scan that skips, shortly after the first
@@ -153,6 +154,8 @@ int wmain(int argc, wchar_t** argv) {
       Sleep(INFINITE);
     } else if (mode == L"quick") {
       scanner.StartScan(1);
+    } else if (mode == L"full") {
+      scanner.StartScan(2);
     } else {
       scanner.AddScanPath(argv[3]);
       scanner.StartScan(3);
