@@ -39,12 +39,12 @@ BOOL CMonitorCheckSystem::Execute(SHELLEXECUTEINFOW* info) { return ::ShellExecu
 
 int CMonitorCheckSystem::SystemMetric(int index) { return ::GetSystemMetrics(index); }
 
-CMonitorCheckSystem& CMonitorCheckSystem::Default() {
+IMonitorCheckSystem& IMonitorCheckSystem::Default() {
   static CMonitorCheckSystem system;
   return system;
 }
 
-CMonitorCheck::CMonitorCheck(CMonitorCheckSystem& system) : m_system(system) {}
+CMonitorCheck::CMonitorCheck(IMonitorCheckSystem& system) : m_system(system) {}
 
 bool CMonitorCheck::IsSafeModeInstance() const {
   const ZynKernelHandle mutex(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kSafeModeMutex));

@@ -7,21 +7,30 @@
 #include <winsvc.h>
 
 // The system calls behind the checks that a test cannot make real under every account
-// (failure actions, rights, elevation, safe mode). The default object calls the system.
-class CMonitorCheckSystem {
+// (failure actions, rights, elevation, safe mode).
+class IMonitorCheckSystem {
  public:
-  virtual ~CMonitorCheckSystem() = default;
-  virtual BOOL ChangeConfig2(SC_HANDLE service, DWORD level, void* info);
-  virtual LONG OpenRegistryKey(HKEY root, LPCWSTR path, REGSAM access, HKEY* key);
-  virtual BOOL Execute(SHELLEXECUTEINFOW* info);
-  virtual int SystemMetric(int index);
+  virtual ~IMonitorCheckSystem() = default;
+  virtual BOOL ChangeConfig2(SC_HANDLE service, DWORD level, void* info) = 0;
+  virtual LONG OpenRegistryKey(HKEY root, LPCWSTR path, REGSAM access, HKEY* key) = 0;
+  virtual BOOL Execute(SHELLEXECUTEINFOW* info) = 0;
+  virtual int SystemMetric(int index) = 0;
 
-  static CMonitorCheckSystem& Default();
+  // The running system (CMonitorCheckSystem).
+  static IMonitorCheckSystem& Default();
+};
+
+class CMonitorCheckSystem : public IMonitorCheckSystem {
+ public:
+  BOOL ChangeConfig2(SC_HANDLE service, DWORD level, void* info) override;
+  LONG OpenRegistryKey(HKEY root, LPCWSTR path, REGSAM access, HKEY* key) override;
+  BOOL Execute(SHELLEXECUTEINFOW* info) override;
+  int SystemMetric(int index) override;
 };
 
 class CMonitorCheck {
  public:
-  explicit CMonitorCheck(CMonitorCheckSystem& system = CMonitorCheckSystem::Default());
+  explicit CMonitorCheck(IMonitorCheckSystem& system = IMonitorCheckSystem::Default());
   virtual ~CMonitorCheck() = default;
 
   static constexpr LPCWSTR kServiceName = L"Zynrp";
@@ -55,7 +64,7 @@ class CMonitorCheck {
   bool SetFailureActions(bool restart) const;
 
  private:
-  CMonitorCheckSystem& m_system;
+  IMonitorCheckSystem& m_system;
 };
 
 // The same checks for callers without a CMonitorCheck of their own.

@@ -42,7 +42,7 @@ bool CoordinatorSystem::DefaultDesktopRunning() { return CountProcessesByName(L"
 
 CoordinatorSystem CoordinatorSystem::Default() {
   static CWmiSecurityCenter wmi;
-  return CoordinatorSystem{CMonitorCheckSystem::Default(), wmi, SecurityCenterSystem::Current()};
+  return CoordinatorSystem{IMonitorCheckSystem::Default(), wmi, SecurityCenterSystem::Current()};
 }
 
 CDriverFilter_Global::CDriverFilter_Global(const CoordinatorSystem& system)

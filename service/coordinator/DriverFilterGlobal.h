@@ -29,11 +29,11 @@
 // Security Center's WMI namespaces, the filter driver, the router pipe and the worker's wait
 // for a logged-on desktop.
 struct CoordinatorSystem {
-  CMonitorCheckSystem& serviceControl;
+  IMonitorCheckSystem& serviceControl;
   ISecurityCenterWmi& securityCenter;
   SecurityCenterSystem securityCenterSystem;
   IFilterDriverLib& driverLibrary = IFilterDriverLib::Default();
-  CFilterDriverSystem& driverSystem = CFilterDriverSystem::Default();
+  IFilterDriverSystem& driverSystem = IFilterDriverSystem::Default();
   RouterHostConfig routerHost = RouterHostConfig();
   // Before its first pass the worker waits while no explorer.exe runs, up to this many seconds.
   DWORD desktopWaitSeconds = 90;

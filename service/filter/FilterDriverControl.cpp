@@ -29,7 +29,7 @@ const ULONG kMaxFolderChars = 259;
 
 CFilterDriverControl::CFilterDriverControl(FlScanFileCallback onAccess,
                                            const volatile LONG& option4,
-                                           IFilterDriverLib& library, CFilterDriverSystem& system,
+                                           IFilterDriverLib& library, IFilterDriverSystem& system,
                                            const FilterDriverPaths& paths)
     : m_onAccess(onAccess), m_option4(option4), m_library(library), m_system(system),
       m_paths(paths), m_check(paths, system) {}

@@ -18,7 +18,7 @@ class CFilterDriverControl {
   // are set.
   CFilterDriverControl(FlScanFileCallback onAccess, const volatile LONG& option4,
                        IFilterDriverLib& library = IFilterDriverLib::Default(),
-                       CFilterDriverSystem& system = CFilterDriverSystem::Default(),
+                       IFilterDriverSystem& system = IFilterDriverSystem::Default(),
                        const FilterDriverPaths& paths = FilterDriverPaths::Default());
 
   // Installs the driver when needed, loads it, sets its callbacks, starts its scanner threads
@@ -59,7 +59,7 @@ class CFilterDriverControl {
   const FlScanFileCallback m_onAccess;
   const volatile LONG& m_option4;
   IFilterDriverLib& m_library;
-  CFilterDriverSystem& m_system;
+  IFilterDriverSystem& m_system;
   const FilterDriverPaths m_paths;
   CMonitorCheckDriver m_check;
 };

@@ -24,7 +24,7 @@ BOOL CFilterDriverSystem::StartProcess(LPCWSTR application, LPWSTR commandLine, 
                         &startup, process);
 }
 
-CFilterDriverSystem& CFilterDriverSystem::Default() {
+IFilterDriverSystem& IFilterDriverSystem::Default() {
   static CFilterDriverSystem system;
   return system;
 }

@@ -14,13 +14,21 @@ struct FilterDriverPaths {
   static FilterDriverPaths Default();
 };
 
-class CFilterDriverSystem {
+class IFilterDriverSystem {
  public:
-  virtual ~CFilterDriverSystem() = default;
-  virtual void DebugOutput(LPCWSTR text);
+  virtual ~IFilterDriverSystem() = default;
+  virtual void DebugOutput(LPCWSTR text) = 0;
   // CreateProcessW of `application` with the command line, in `folder`.
   virtual BOOL StartProcess(LPCWSTR application, LPWSTR commandLine, LPCWSTR folder,
-                            PROCESS_INFORMATION* process);
+                            PROCESS_INFORMATION* process) = 0;
 
-  static CFilterDriverSystem& Default();
+  // The running system (CFilterDriverSystem).
+  static IFilterDriverSystem& Default();
+};
+
+class CFilterDriverSystem : public IFilterDriverSystem {
+ public:
+  void DebugOutput(LPCWSTR text) override;
+  BOOL StartProcess(LPCWSTR application, LPWSTR commandLine, LPCWSTR folder,
+                    PROCESS_INFORMATION* process) override;
 };

@@ -48,7 +48,7 @@ HWND FindInstallerWindow(const PROCESS_INFORMATION& installer, HWND& active) {
 }  // namespace
 
 CMonitorCheckDriver::CMonitorCheckDriver(const FilterDriverPaths& paths,
-                                         CFilterDriverSystem& system)
+                                         IFilterDriverSystem& system)
     : m_paths(paths), m_system(system) {}
 
 bool CMonitorCheckDriver::IsDriverInstalled() const {

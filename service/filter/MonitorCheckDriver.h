@@ -12,7 +12,7 @@ class CMonitorCheckDriver {
   static constexpr int kMaxCommandLine = 259;
 
   explicit CMonitorCheckDriver(const FilterDriverPaths& paths,
-                               CFilterDriverSystem& system = CFilterDriverSystem::Default());
+                               IFilterDriverSystem& system = IFilterDriverSystem::Default());
 
   // The system driver file exists and "ImagePath" can be read from the bdftdif key or, failing
   // that, from the driver's service key.
@@ -34,5 +34,5 @@ class CMonitorCheckDriver {
   bool RunInstaller(const CString& folder) const;
 
   const FilterDriverPaths m_paths;
-  CFilterDriverSystem& m_system;
+  IFilterDriverSystem& m_system;
 };

@@ -24,13 +24,13 @@ void RemoveForGood(const wchar_t* path) {
 }  // namespace
 
 void CZynScanner::BuildRootList() {
-  const CString system = m_system->SystemFolder();
-  m_rootList = {system.Left(3), system + L"\\drivers", system, m_system->WindowsFolder(), m_system->TempFolder()};
+  const CString system = m_system.SystemFolder();
+  m_rootList = {system.Left(3), system + L"\\drivers", system, m_system.WindowsFolder(), m_system.TempFolder()};
 }
 
 void CZynScanner::BuildFolderRules() {
   if (!m_nt6) return;
-  const CString root = m_system->WindowsDriveRoot();
+  const CString root = m_system.WindowsDriveRoot();
   m_folderRules = {{root + L"ProgramData", kRuleSkip},
                    {root + L"Users", kRuleImpersonate},
                    {root + L"Documents and Settings", kRuleSkip}};
@@ -38,8 +38,8 @@ void CZynScanner::BuildFolderRules() {
 
 void CZynScanner::QueueDriveRoots() {
   for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
-    const CString root = m_system->DriveRoot(letter);
-    const UINT type = m_system->DriveType(root);
+    const CString root = m_system.DriveRoot(letter);
+    const UINT type = m_system.DriveType(root);
     if (type == DRIVE_FIXED || type == DRIVE_REMOVABLE) CScanTaskBase::AddPath(root);
   }
 }
@@ -107,8 +107,8 @@ bool CZynScanner::ScanDriveRoots() {
   for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
     WaitWhilePaused();
     if (m_stop) return false;
-    const CString root = m_system->DriveRoot(letter);
-    if (m_system->DriveType(root) == DRIVE_FIXED && HasInstance())
+    const CString root = m_system.DriveRoot(letter);
+    if (m_system.DriveType(root) == DRIVE_FIXED && HasInstance())
       m_engine->engine->ScanPath(m_engine->instance, root, 0, nullptr);
   }
   return true;
@@ -126,7 +126,7 @@ void CZynScanner::ScanPathList() {
     WaitWhilePaused();
     if (m_stop) return;
     if (path.GetLength() > 0 && path[path.GetLength() - 1] == L'\\') path = path.Left(path.GetLength() - 1);
-    const BOOL impersonating = IsNetworkPath(path, *m_system) && BeginImpersonation();
+    const BOOL impersonating = IsNetworkPath(path, m_system) && BeginImpersonation();
     ScanTarget(path);
     if (impersonating) EndImpersonation();
   }
@@ -218,5 +218,5 @@ void CZynScanner::StartPrecount() {
   PrecountJob job{CopyPathQueue(), static_cast<const wchar_t*>(options.texts[0]),
                   static_cast<const wchar_t*>(options.texts[2]), static_cast<DWORD>(m_clientPid)};
   CSingleLock lock(&m_precountLock, TRUE);
-  if (!m_precount) m_precount = std::make_unique<CPrecount>(std::move(job), m_events, m_stop, *m_system);
+  if (!m_precount) m_precount = std::make_unique<CPrecount>(std::move(job), m_events, m_stop, m_system);
 }

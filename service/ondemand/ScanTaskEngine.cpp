@@ -46,16 +46,16 @@ time_t SignatureTime(const BDEngineDate& date) {
 }  // namespace
 
 std::unique_ptr<IZynScanner> CreateZynScanner(volatile LONG* scannerState) {
-  return std::make_unique<CZynScanner>(scannerState, std::make_unique<CScanTaskSystem>());
+  return std::make_unique<CZynScanner>(scannerState);
 }
 
-CZynScanner::CZynScanner(volatile LONG* scannerState, std::unique_ptr<IScanTaskSystem> system)
+CZynScanner::CZynScanner(volatile LONG* scannerState, IScanTaskSystem& system)
     : m_quitEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       m_commandEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       m_resumeEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      m_system(std::move(system)),
+      m_system(system),
       m_scannerState(scannerState) {
-  m_nt6 = m_system->IsNt6OrLater();
+  m_nt6 = m_system.IsNt6OrLater();
   BuildRootList();
   BuildFolderRules();
   m_thread.Reset(CreateThread(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, nullptr));
@@ -231,7 +231,7 @@ bool CZynScanner::CreateEngineInstance() {
   bool created = false;
   try {
     if (!m_engine->engine) {
-      IBDScanner* engine = m_system->Engine();
+      IBDScanner* engine = m_system.Engine();
       if (engine && engine->Initialize() != 2) m_engine->engine = engine;
     }
     BDEngineInstance* instance = nullptr;
@@ -276,7 +276,7 @@ void CZynScanner::RunCommand(const ScanCommand& command) {
       StopScanService();
       break;
     case kTaskQuick: {
-      const CString windows = m_system->WindowsFolder();
+      const CString windows = m_system.WindowsFolder();
       QueueFolderFiles(windows);
       QueueFolderFiles(windows + L"\\system");
       QueueFolderFiles(windows + L"\\system32");

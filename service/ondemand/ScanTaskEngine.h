@@ -44,7 +44,7 @@ extern const wchar_t kListedExtensions[];
 
 class CZynScanner : public CScanTaskBase, public IProcessScanCallback, public IZynScanner {
  public:
-  CZynScanner(volatile LONG* scannerState, std::unique_ptr<IScanTaskSystem> system);
+  CZynScanner(volatile LONG* scannerState, IScanTaskSystem& system = IScanTaskSystem::Default());
   ~CZynScanner() override;
 
   // IZynScanner
@@ -141,7 +141,7 @@ class CZynScanner : public CScanTaskBase, public IProcessScanCallback, public IZ
   ZynKernelHandle m_quitEvent;
   ZynKernelHandle m_commandEvent;
   ZynKernelHandle m_resumeEvent;
-  std::unique_ptr<IScanTaskSystem> m_system;
+  IScanTaskSystem& m_system;
   std::unique_ptr<EngineHolder> m_engine;
   std::vector<CString> m_rootList;
   volatile LONG* m_scannerState;

@@ -54,3 +54,8 @@ CString WithBackslash(const CString& path) {
   if (path.GetLength() > 0 && path[path.GetLength() - 1] == L'\\') return path;
   return path + L"\\";
 }
+
+IScanTaskSystem& IScanTaskSystem::Default() {
+  static CScanTaskSystem system;
+  return system;
+}

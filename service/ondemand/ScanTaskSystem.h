@@ -25,6 +25,9 @@ class IScanTaskSystem {
   virtual UINT DriveType(const CString& root) = 0;
   // The adapter registered under "BD", or null.
   virtual IBDScanner* Engine() = 0;
+
+  // The running system (CScanTaskSystem).
+  static IScanTaskSystem& Default();
 };
 
 // The running system.

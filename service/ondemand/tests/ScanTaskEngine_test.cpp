@@ -38,7 +38,7 @@ class ScanTaskTest : public ::testing::Test {
     zyntest::DeleteTree(tree);
   }
   CZynScanner& Start(int scanType) {
-    scanner = std::make_unique<CZynScanner>(&engineStart, std::unique_ptr<IScanTaskSystem>(system));
+    scanner = std::make_unique<CZynScanner>(&engineStart, system);
     events.tasks = scanner.get();
     scanner->SetEvents(&events, scanType);
     return *scanner;
@@ -46,7 +46,7 @@ class ScanTaskTest : public ::testing::Test {
 
   std::wstring tree;
   FakeEngine engine;
-  FakeSystem* system = new FakeSystem(&engine);  // owned by the scanner once started
+  FakeSystem system{&engine};
   RecordingEvents events;
   volatile LONG engineStart = kEngineStartReady;
   std::unique_ptr<CZynScanner> scanner;
@@ -104,7 +104,7 @@ TEST_F(ScanTaskTest, CustomScanWalksFoldersAndFilesAndReportsEachStep) {
 }
 
 TEST_F(ScanTaskTest, QuickScanTakesOnlyTheFilesDirectlyInTheWindowsFolders) {
-  system->windows = (tree + L"\\win").c_str();
+  system.windows = (tree + L"\\win").c_str();
   for (const wchar_t* name : {L"\\win\\a.exe", L"\\win\\system\\b.dll", L"\\win\\system32\\c.sys",
                               L"\\win\\system32\\deep\\d.exe", L"\\win\\other\\e.exe"})
     ASSERT_TRUE(zyntest::WriteBytes(tree + name, "data"));
@@ -121,8 +121,8 @@ TEST_F(ScanTaskTest, FullScanWalksFixedAndRemovableDrivesAndSkipsAMissingProcess
   ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\q\\dir\\one.exe", "data"));
   ASSERT_TRUE(zyntest::WriteBytes(tree + L"\\r\\two.exe", "data"));
   const std::wstring q = tree + L"\\q\\", r = tree + L"\\r\\";
-  system->roots = {{L'Q', q}, {L'R', r}};
-  system->types = {{L"C:\\", DRIVE_CDROM}, {q, DRIVE_FIXED}, {r, DRIVE_REMOVABLE}};
+  system.roots = {{L'Q', q}, {L'R', r}};
+  system.types = {{L"C:\\", DRIVE_CDROM}, {q, DRIVE_FIXED}, {r, DRIVE_REMOVABLE}};
   Setting(L"15", 1);  // drive-root step
   Setting(L"16", 1);  // process step: the server is not on this machine
   Start(2).QueueFull();
@@ -155,10 +155,10 @@ TEST_F(ScanTaskTest, Nt6FolderRulesSkipAndImpersonateOnTheWindowsDrive) {
   for (const Case& c : cases) {
     FakeEngine caseEngine;
     RecordingEvents caseEvents;
-    FakeSystem* caseSystem = new FakeSystem(&caseEngine);
-    caseSystem->windowsDrive = (q + L"\\").c_str();
-    caseSystem->nt6 = c.nt6;
-    CZynScanner tasks(&engineStart, std::unique_ptr<IScanTaskSystem>(caseSystem));
+    FakeSystem caseSystem(&caseEngine);
+    caseSystem.windowsDrive = (q + L"\\").c_str();
+    caseSystem.nt6 = c.nt6;
+    CZynScanner tasks(&engineStart, caseSystem);
     tasks.SetEvents(&caseEvents, 3);
     tasks.SetClientPid(GetCurrentProcessId());
     tasks.AddPath((q + L"\\").c_str());
@@ -178,7 +178,8 @@ TEST_F(ScanTaskTest, EngineThatCannotStartReportsItsErrorAndKeepsTheCommandsQueu
     volatile LONG startState = c.engineStart;
     RecordingEvents caseEvents;
     FakeEngine caseEngine;
-    CZynScanner tasks(&startState, std::make_unique<FakeSystem>(&caseEngine));
+    FakeSystem caseSystem(&caseEngine);
+    CZynScanner tasks(&startState, caseSystem);
     tasks.SetEvents(&caseEvents, 3);
     tasks.QueueCustom();
     ASSERT_TRUE(caseEvents.WaitFor(L"error " + std::to_wstring(c.error)));
@@ -286,7 +287,8 @@ TEST_F(ScanTaskTest, PauseHoldsTheWalkUntilResumeOrStop) {
   for (const bool resume : {true, false}) {
     FakeEngine caseEngine;
     RecordingEvents caseEvents;
-    CZynScanner tasks(&engineStart, std::make_unique<FakeSystem>(&caseEngine));
+    FakeSystem caseSystem(&caseEngine);
+    CZynScanner tasks(&engineStart, caseSystem);
     caseEvents.tasks = &tasks;
     tasks.SetEvents(&caseEvents, 3);
     ZynKernelHandle paused(CreateEventW(nullptr, TRUE, FALSE, nullptr));
