@@ -13,6 +13,7 @@
 #include "EngineFixture.h"
 #include "ServiceFolder.h"
 #include "TestFiles.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -30,17 +31,15 @@ class Running {
  public:
   explicit Running(HANDLE process) : m_process(process) {}
   ~Running() {
-    if (m_process == nullptr) return;
-    TerminateProcess(m_process, 1);
-    CloseHandle(m_process);
+    if (m_process) TerminateProcess(m_process.Get(), 1);
   }
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
-  DWORD Pid() const { return m_process != nullptr ? GetProcessId(m_process) : 0; }
-  bool WaitEnd(DWORD timeoutMs) const { return WaitForSingleObject(m_process, timeoutMs) == WAIT_OBJECT_0; }
+  DWORD Pid() const { return m_process ? GetProcessId(m_process.Get()) : 0; }
+  bool WaitEnd(DWORD timeoutMs) const { return WaitForSingleObject(m_process.Get(), timeoutMs) == WAIT_OBJECT_0; }
 
  private:
-  HANDLE m_process;
+  ZynKernelHandle m_process;
 };
 
 struct RuleCase {

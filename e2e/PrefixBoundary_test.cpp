@@ -91,9 +91,8 @@ TEST(PrefixBoundary, AThreatOnTheDesktopIsCaughtAtTheDefaultLevelAndTheSwitchFil
   const std::wstring threat = DesktopFolder() + L"\\zyn-e2e-" + std::to_wstring(GetCurrentProcessId()) + L".com";
   ASSERT_TRUE(folder.StartService());
   const std::wstring out = folder / L"onaccess_client.out";
-  EXPECT_EQ(folder.RunAs(L"e2e_onaccess_client.exe", L"Zynvg.exe", L"\"" + out + L"\" on \"detect=" + threat + L"\"",
-                         kClientMs),
-            0u);
+  const std::wstring steps = L"\"" + out + L"\" on \"detect=" + threat + L"\"";
+  EXPECT_EQ(folder.RunAs(L"e2e_onaccess_client.exe", L"Zynvg.exe", steps, kClientMs), 0u);
   const std::wstring lines = zyne2e::ReadUtf8File(out);
   SCOPED_TRACE(std::string(lines.begin(), lines.end()));
   EXPECT_EQ(LinesOf(lines, L"SS "), std::vector<std::wstring>{L"0"});
@@ -135,10 +134,9 @@ TEST(PrefixBoundary, ACanaryInTheBuildFolderOutlivesAFullScanAndProtection) {
     for (const std::wstring& path : threats) writer.Add(path.c_str(), L"EICAR-Test-File");
     ASSERT_TRUE(writer.Finish());
   }
-  EXPECT_EQ(folder.RunAs(L"e2e_scan_client.exe", L"Zynvg.exe",
-                         L"\"" + (folder / L"scan_client_list.out") + L"\" list \"" + (folder / L"ToKill.dat") + L"\"",
-                         kClientMs),
-            0u);
+  const std::wstring list =
+      L"\"" + (folder / L"scan_client_list.out") + L"\" list \"" + (folder / L"ToKill.dat") + L"\"";
+  EXPECT_EQ(folder.RunAs(L"e2e_scan_client.exe", L"Zynvg.exe", list, kClientMs), 0u);
   EXPECT_FALSE(zyntest::Exists(found));
 
   const std::wstring written = canary.Folder() + L"written.com";

@@ -18,7 +18,8 @@ inline PeBuilder CodeImage(bool pe32Plus = false) {
 }
 
 struct ParsedImage {
-  explicit ParsedImage(const Bytes& bytes, BOOL hash = TRUE) : file(bytes), handle(ZBOpenForRead(file.Path().c_str())) {
+  explicit ParsedImage(const Bytes& bytes, BOOL hash = TRUE)
+      : file(bytes), handle(ZBOpenForRead(file.Path().c_str())) {
     opened = parser.Open(handle.Get(), hash);
   }
   TempFile file;

@@ -77,8 +77,8 @@ void COnAccessProtection::ScanQueuedFile(const ScanQueueItem& item, bool online)
   worker.ResetHead(item.path);
   worker.m_bSync = item.sync;
   worker.m_bOnline = online;
-  ZynKernelHandle file(CreateFileW(item.path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ZynKernelHandle file(CreateFileW(item.path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsValid() || !worker.ScanHandle(file.Get(), item.path, &result)) {
     // Looked at again at the file's next request.
     InterlockedExchange(&item.state->state, kFileUnknown);

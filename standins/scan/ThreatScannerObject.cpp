@@ -304,8 +304,8 @@ ThreatScannerObject::Result ThreatScannerObject::ScanSystemAreas() {
 
 ThreatScannerObject::Result ThreatScannerObject::ScanBootSector(const std::wstring& root) {
   const std::wstring device = L"\\\\.\\" + root.substr(0, 2);
-  ZynKernelHandle drive(CreateFileW(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr));
+  ZynKernelHandle drive(CreateFileW(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
   std::string sector(512, '\0');
   DWORD got = 0;
   if (drive.IsValid() && ReadFile(drive.Get(), &sector[0], 512, &got, nullptr) && got == 512) {
@@ -344,8 +344,9 @@ void ThreatScannerObject::Act(Result& result, int kind, const std::wstring& file
 bool ThreatScannerObject::Disinfect(const std::wstring& file, ObjectOutcome outcome) {
   for (int round = 0; round < kMaxDisinfectRounds && outcome.bodyMatch; ++round) {
     if (!CutRange(file, outcome.matchStart, outcome.matchEnd)) return false;
-    ZynKernelHandle handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, 0, nullptr));
+    ZynKernelHandle handle(CreateFileW(file.c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
     if (!handle.IsValid()) return false;
     HandleSource source(handle.Get(), HandleSource::Owner::kEngine);
     RandomChunks chunks(source);

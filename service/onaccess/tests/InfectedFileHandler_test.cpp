@@ -28,7 +28,7 @@ bool LogHoldsRecord(const std::wstring& path, const std::wstring& threat, const 
     parsed = parsed || (std::wstring(record.path) == path && std::wstring(record.threat) == threat &&
                         std::wstring(record.outcome) == outcome);
   }
-  const std::string raw = ReadWholeFile(std::wstring(RealtimeLog::TodayPath()));
+  const std::string raw = zyntest::ReadBytes(std::wstring(RealtimeLog::TodayPath()));
   return parsed && raw.find(Utf16Bytes(outcome + path + threat)) != std::string::npos;
 }
 
@@ -56,7 +56,7 @@ TEST_F(InfectedFileHandlerTest, AWin32ThreatIsCopiedToTheStoreAndCleaned) {
   const Infection got = Detect(L"w1.exe", "THREAT:Win32.Test CLEANABLE");
   EXPECT_EQ(L"已清除", got.outcome);
   EXPECT_EQ(L"Win32.Test", got.threat);
-  EXPECT_EQ("cleaned", ReadWholeFile(got.path));
+  EXPECT_EQ("cleaned", zyntest::ReadBytes(got.path));
   const auto stored = QuarantinedAs(got.path);
   ASSERT_EQ(1u, stored.size());  // the copy stays as a backup
   EXPECT_EQ(L"Zyn杀毒", stored[0].first);
@@ -92,7 +92,7 @@ TEST_F(InfectedFileHandlerTest, OutcomesFollowTheThreatNameAndTheSettings) {
     sender.Clear();
     const Infection got = Detect(L"o" + std::to_wstring(++index) + L".exe", c.content, c.flags);
     EXPECT_EQ(c.outcome, got.outcome);
-    EXPECT_EQ(c.fileStays, Exists(got.path));
+    EXPECT_EQ(c.fileStays, zyntest::Exists(got.path));
     EXPECT_EQ(c.stored, QuarantinedAs(got.path).size());
     EXPECT_TRUE(LogHoldsRecord(got.path, got.threat, c.outcome));
   }
@@ -102,7 +102,7 @@ TEST_F(InfectedFileHandlerTest, WithoutAutomaticHandlingTheFileIsOnlyBlocked) {
   protection->Options().autoHandle = 0;
   const Infection got = Detect(L"n1.exe", "THREAT:Win32.F CLEANABLE");
   EXPECT_EQ(L"访问被拒绝", got.outcome);
-  EXPECT_EQ("THREAT:Win32.F CLEANABLE", ReadWholeFile(got.path));
+  EXPECT_EQ("THREAT:Win32.F CLEANABLE", zyntest::ReadBytes(got.path));
   EXPECT_TRUE(QuarantinedAs(got.path).empty());
   EXPECT_EQ(2, Request(got.path, 0x4000));
 }
@@ -116,7 +116,7 @@ TEST_F(InfectedFileHandlerTest, AFileTheStoreCannotTakeIsReportedAsQuarantineFai
   CloseHandle(locked);
   ASSERT_EQ(1u, sender.Infections().size());
   EXPECT_EQ(L"隔离失败", sender.Infections()[0].outcome);
-  EXPECT_TRUE(Exists(path));
+  EXPECT_TRUE(zyntest::Exists(path));
   EXPECT_TRUE(LogHoldsRecord(path, L"Trojan.G", L"隔离失败"));
 }
 
@@ -150,9 +150,9 @@ TEST_F(InfectedFileHandlerTest, TheWorkersOwnScanCleansOrDeletesAQueuedFile) {
   const std::vector<Infection> reported = sender.Infections();
   ASSERT_EQ(2u, reported.size());
   EXPECT_EQ(L"病毒已清除", reported[0].outcome);
-  EXPECT_EQ("cleaned", ReadWholeFile(cleanable));
+  EXPECT_EQ("cleaned", zyntest::ReadBytes(cleanable));
   EXPECT_EQ(L"文件已删除", reported[1].outcome);
-  EXPECT_FALSE(Exists(deletable));
+  EXPECT_FALSE(zyntest::Exists(deletable));
   EXPECT_EQ(1u, QuarantinedAs(deletable).size());
   EXPECT_TRUE(LogHoldsRecord(cleanable, L"Win32.J", L"病毒已清除"));
 }
@@ -241,7 +241,7 @@ TEST_F(EicarTest, TheEicarFileIsQuarantinedDeletedLoggedAndReported) {
   const Infection got = Detect(L"eicar.com", enginetest::EicarBytes());
   EXPECT_EQ(L"EICAR-Test-File", got.threat);
   EXPECT_EQ(L"文件已删除", got.outcome);
-  EXPECT_FALSE(Exists(got.path));
+  EXPECT_FALSE(zyntest::Exists(got.path));
   EXPECT_EQ(1u, QuarantinedAs(got.path).size());
   EXPECT_TRUE(LogHoldsRecord(got.path, got.threat, got.outcome));
 }

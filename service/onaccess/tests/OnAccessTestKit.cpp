@@ -58,8 +58,8 @@ int ScriptedEngine::ScanHandle(BDEngineInstance* instance, HANDLE file, const wc
 int ScriptedEngine::ScanFile(BDEngineInstance* instance, const wchar_t* path, const wchar_t*, int,
                              BDScanResult* result) {
   InterlockedIncrement(&m_scans);
-  if (!Exists(path)) return 2;
-  return Judge(instance, ReadWholeFile(path), path, result);
+  if (!zyntest::Exists(path)) return 2;
+  return Judge(instance, zyntest::ReadBytes(path), path, result);
 }
 
 int ScriptedEngine::Judge(BDEngineInstance* instance, const std::string& content, const wchar_t* path,
@@ -138,23 +138,8 @@ BOOL CloudScriptedOut::QueryNetWList(AVCacheCell*, WListQueryRecord** records, D
 
 std::wstring WriteTestFile(const std::wstring& name, const std::string& content) {
   const std::wstring path = name.find(L'\\') == std::wstring::npos ? zyntest::BinFolder() + L"files\\" + name : name;
-  CreateDirectoryW((zyntest::BinFolder() + L"files").c_str(), nullptr);
-  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return path;
-  DWORD written = 0;
-  WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  CloseHandle(file);
+  zyntest::WriteBytes(path, content);
   return path;
-}
-
-std::string ReadWholeFile(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::string();
-  std::string content = ReadFromHandle(file);
-  CloseHandle(file);
-  return content;
 }
 
 namespace {
@@ -192,8 +177,6 @@ void ForgetQuarantinedTestFiles() {
     SB_DeleteItem(record.szStoreName, store);
   if (store != 0) SB_CloseStore(store);
 }
-
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 OnAccessFixture::OnAccessFixture(IBDScanner* engine) : engine(engine ? engine : &scripted) {}
 

@@ -14,6 +14,7 @@
 #include "OnAccessProtection.h"
 #include "RPOutImpl.h"
 #include "StagedFolder.h"
+#include "TestFiles.h"
 
 namespace onaccesstest {
 
@@ -145,8 +146,6 @@ class CloudScriptedOut : public I_RPOutInterface {
 
 // A file of the staged program folder's test area, written with `content`.
 std::wstring WriteTestFile(const std::wstring& name, const std::string& content);
-std::string ReadWholeFile(const std::wstring& path);
-bool Exists(const std::wstring& path);
 // The quarantine store's items whose former path is `path`: (source, threat) of each.
 std::vector<std::pair<std::wstring, std::wstring>> QuarantinedAs(const std::wstring& path);
 // Takes the items of the test files out of the store again.

@@ -18,6 +18,7 @@
 #include "RPScannerImpl.h"
 #include "StagedFolder.h"
 #include "TestFiles.h"
+#include "ZynHandle.h"
 
 using enginetest::DisinfectPattern;
 using enginetest::EicarBytes;
@@ -29,18 +30,8 @@ constexpr DWORD kHangGuardMs = 60000;
 
 std::wstring Folder() { return static_cast<LPCWSTR>(GetModuleFolder()); }
 
-std::string ReadBytes(const std::wstring& path) {
-  std::string bytes;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
-  return bytes;
-}
-
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using zyntest::Exists;
+using zyntest::ReadBytes;
 
 std::string Win32Sample() { return "MZ clean head " + DisinfectPattern() + " clean tail"; }
 
@@ -66,11 +57,10 @@ struct Seen {
 class RecordingCallback : public I_RPScannerCallback {
  public:
   RecordingCallback() : m_changed(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~RecordingCallback() override { CloseHandle(m_changed); }
   int OnScanState(const ScanStateChange* change) override {
     CSingleLock lock(&m_lock, TRUE);
     if (change->previous == 4 && change->current == 3) ++m_finished;
-    SetEvent(m_changed);
+    SetEvent(m_changed.Get());
     return 0;
   }
   int OnScanProgress(const ScanProgressRecord* record, const CloudQueryBlock*) override {
@@ -93,10 +83,10 @@ class RecordingCallback : public I_RPScannerCallback {
       {
         CSingleLock lock(&m_lock, TRUE);
         if (m_finished >= count) return true;
-        ResetEvent(m_changed);
+        ResetEvent(m_changed.Get());
       }
       if (GetTickCount() - start > kHangGuardMs) return false;
-      WaitForSingleObject(m_changed, 100);
+      WaitForSingleObject(m_changed.Get(), 100);
     }
   }
   std::map<std::wstring, std::wstring> Threats() {
@@ -113,7 +103,7 @@ class RecordingCallback : public I_RPScannerCallback {
  private:
   CCriticalSection m_lock;
   int m_finished = 0;
-  HANDLE m_changed;
+  ZynKernelHandle m_changed;
 };
 
 // Takes the machine's list of deletions at the next reboot (the forced delete adds to it).

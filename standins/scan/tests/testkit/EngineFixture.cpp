@@ -6,6 +6,7 @@
 #include <random>
 
 #include "StagedFolder.h"
+#include "TestFiles.h"
 
 namespace enginetest {
 
@@ -55,26 +56,10 @@ EngineFolder::EngineFolder() {
 EngineFolder::~EngineFolder() { zyntest::DeleteTree(m_path); }
 
 void EngineFolder::Write(const std::wstring& relative, const std::string& bytes) const {
-  const std::wstring path = m_path + relative;
-  for (size_t slash = path.find(L'\\', m_path.size()); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1))
-    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
+  zyntest::WriteBytes(m_path + relative, bytes);
 }
 
-std::string EngineFolder::Read(const std::wstring& relative) const {
-  std::string bytes;
-  const HANDLE file = CreateFileW((m_path + relative).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  char buffer[65536];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
-  return bytes;
-}
+std::string EngineFolder::Read(const std::wstring& relative) const { return zyntest::ReadBytes(m_path + relative); }
 
 void EngineFolder::InstallDefaultSignatures() const {
   CopyFileW((zyntest::BuildBinFolder() + L"Plugins\\zyn.ndb").c_str(), (Plugins() + L"zyn.ndb").c_str(), FALSE);
