@@ -40,8 +40,12 @@ def setUpModule():
         MANIFEST = json.load(f)
     shots = os.path.join(os.environ['ZYN_BINARY_DIR'], 'screenshots', 'app')
     os.makedirs(shots, exist_ok=True)
+    sheets = sorted(n for n in os.listdir(RUN_A) if n == 'contact.png' or (n.startswith('mock-') and n.endswith('.png')))
     for name in ('contact.png', 'mock-main.png', 'mock-dialog.png'):
-        shutil.copyfile(os.path.join(RUN_A, name), os.path.join(shots, 'skin-art-' + name))
+        if name not in sheets:
+            raise RuntimeError(name + ' was not drawn')
+    for name in sheets:
+        shutil.copyfile(os.path.join(RUN_A, name), os.path.join(shots, name))
 
 
 # -- independent readers of the headers ---------------------------------------------------------

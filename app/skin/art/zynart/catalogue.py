@@ -210,7 +210,7 @@ def manifest(arts):
 
 
 def _layout_record():
-    m = layout.Main
+    m, p, v = layout.Main, layout.Protection, layout.Viewer
     return {
         'main': {'size': list(m.size), 'header': list(m.header), 'logo': list(m.logo), 'title_x': m.title_x,
                  'caption_buttons': {k: list(v) for k, v in m.caption.items()},
@@ -223,6 +223,11 @@ def _layout_record():
                             'footer': list(d.footer_rect) if d.footer else None,
                             'buttons_2': [list(r) for r in d.buttons(2)] if d.footer else None}
                     for d in layout.DIALOGS},
+        'protection_page': {'toggle': list(p.toggle), 'separator_y': p.separator_y, 'guard_rows_y': list(p.guard_rows),
+                            'guard_x': list(p.guard_x), 'level_track': list(p.level_track)},
+        'viewer': {'search': list(v.search), 'find_next': list(v.find_next), 'restore_all': list(v.restore_all),
+                   'empty_all': list(v.empty_all), 'list': list(v.list), 'header_height': v.header_height,
+                   'row_height': v.row_height, 'columns': list(v.columns)},
         'tip': {'size': list(layout.Tip.size), 'band': list(layout.Tip.band), 'close': list(layout.Tip.close),
                 'footer_height': layout.Tip.footer},
         'type': {'face': 'WenQuanYi Micro Hei (mapped from 微软雅黑 and 宋体)', 'body': 12, 'title': 18,
@@ -244,7 +249,21 @@ def write_images(arts, out):
             formats.write(path, formats.bmp_bytes(a.image))
 
 
+def manifest_text(m):
+    """The manifest as JSON that reads well: one line per colour, per layout block and per image."""
+    def one(v):
+        return json.dumps(v, ensure_ascii=False)
+    parts = ['{', ' "about": %s,' % one(m['about']), ' "colours": {']
+    parts += ['  %s: %s%s' % (one(k), one(v), ',' if i < len(m['colours']) - 1 else '') for i, (k, v) in enumerate(m['colours'].items())]
+    parts += [' },', ' "layout": {']
+    parts += ['  %s: %s%s' % (one(k), one(v), ',' if i < len(m['layout']) - 1 else '') for i, (k, v) in enumerate(m['layout'].items())]
+    parts += [' },', ' "images": [']
+    parts += ['  %s%s' % (one(r), ',' if i < len(m['images']) - 1 else '') for i, r in enumerate(m['images'])]
+    parts += [' ]', '}', '']
+    return '\n'.join(parts)
+
+
 def write_manifest(arts, out):
     path = os.path.join(out, 'manifest.json')
-    formats.write(path, (json.dumps(manifest(arts), ensure_ascii=False, indent=1) + '\n').encode('utf-8'))
+    formats.write(path, manifest_text(manifest(arts)).encode('utf-8'))
     os.utime(path)

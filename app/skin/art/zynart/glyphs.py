@@ -21,6 +21,7 @@ class Pen:
     def __init__(self, canvas, x, y, size, stroke=STROKE):
         self.c, self.x, self.y, self.size, self.w = canvas, x, y, size, stroke
         self.u = size / 24.0
+        self.small = size <= 16       # glyphs drop details that 2-px strokes would fill in
 
     def px(self, v):
         """A grid length in pixels, unsnapped."""
@@ -79,7 +80,8 @@ def magnifier(p, colour):
 
 def folder(p, colour):
     p.line([(3, 19), (3, 5), (9, 5), (11, 7.5), (21, 7.5), (21, 19)], colour, close=True)
-    p.line([(3, 11), (21, 11)], colour)
+    if not p.small:
+        p.line([(3, 11), (21, 11)], colour)
 
 
 def clock(p, colour):
@@ -112,7 +114,8 @@ def box(p, colour):
     """The quarantine box: a lid over a crate with a handle slot."""
     p.line([(3, 4), (21, 4), (21, 9), (3, 9)], colour, close=True)
     p.line([(5, 9), (5, 20), (19, 20), (19, 9)], colour)
-    p.line([(10, 13), (14, 13)], colour)
+    if not p.small:
+        p.line([(10, 13), (14, 13)], colour)
 
 
 def gear(p, colour):
@@ -147,6 +150,10 @@ def check(p, colour):
 
 
 def computer(p, colour):
+    if p.small:
+        p.line([(3, 3.5), (21, 3.5), (21, 15), (3, 15)], colour, close=True)
+        p.line([(7.5, 19.5), (16.5, 19.5)], colour)
+        return
     p.line([(3, 4), (21, 4), (21, 16), (3, 16)], colour, close=True)
     p.line([(12, 16), (12, 20)], colour)
     p.line([(7, 20), (17, 20)], colour)

@@ -66,13 +66,13 @@ def _mark_arrow(c, size, frame):
 def _mark_scan(c, size, frame):
     """A scan line sweeping down the shield in four steps, with a fading trail above it."""
     u = size / 24.0
-    ys = (6.5, 10.0, 13.5, 17.0)
+    ys = (7.5, 10.5, 13.5, 16.5)
     y = ys[frame - 1]
-    half = {1: 6.2, 2: 6.4, 3: 5.4, 4: 3.6}[frame]
+    half = {1: 6.2, 2: 6.2, 3: 5.4, 4: 4.0}[frame]
     w = _white_stroke(size)
     if frame > 1:
         py = ys[frame - 2]
-        ph = {1: 6.2, 2: 6.4, 3: 5.4}[frame - 1]
+        ph = {1: 6.2, 2: 6.2, 3: 5.4}[frame - 1]
         c.rect((round((12 - ph) * u), round(py * u), round((12 + ph) * u), round(y * u)), palette.rgba(palette.WHITE, 70))
     c.stroke([((12 - half) * u, y * u), ((12 + half) * u, y * u)], w, palette.WHITE)
 
@@ -126,15 +126,14 @@ def viewer_icon(size):
     c = Canvas(size, size)
     u = size / 24.0
     lid = palette.darken(palette.BRAND, 0.18)
-    c.rrect((round(2 * u), round(3 * u), round(22 * u), round(8.5 * u)), max(1.0, 1.6 * u), lid)
-    c.gradient_rrect((round(3.5 * u), round(8 * u), round(20.5 * u), round(21.5 * u)), max(1.0, 1.8 * u),
+    c.rrect((round(1 * u), round(2 * u), round(23 * u), round(8 * u)), max(1.0, 1.6 * u), lid)
+    c.gradient_rrect((round(2.5 * u), round(8 * u), round(21.5 * u), round(22.5 * u)), max(1.0, 1.8 * u),
                      palette.lighten(palette.BRAND, 0.14), palette.BRAND, corners=(False, False, True, True))
     if size > 16:
-        c.rrect((round(2 * u) + 1, round(3 * u) + 1, round(22 * u) - 1, round(3 * u) + 2), 0,
-                palette.rgba(palette.WHITE, 60))
+        c.rect((round(1 * u) + 2, round(2 * u) + 1, round(23 * u) - 2, round(2 * u) + 2), palette.rgba(palette.WHITE, 60))
     p = glyphs.Pen(c, 0, 0, size, _white_stroke(size))
-    p.line([(12, 18.8), (12, 11.6)], palette.WHITE, snap=False)
-    p.line([(8.8, 14.4), (12, 11.2), (15.2, 14.4)], palette.WHITE, snap=False)
+    p.line([(12, 19.5), (12, 11.8)], palette.WHITE, snap=False)
+    p.line([(8.4, 15), (12, 11.4), (15.6, 15)], palette.WHITE, snap=False)
     return c.image()
 
 

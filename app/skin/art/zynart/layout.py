@@ -75,11 +75,33 @@ DIALOGS = (
     Dialog('msg', (384, 200), title='msg.xml: the message box (117)'),
     Dialog('about', (400, 264), footer=0, title='about.xml: the about box (116)'),
     Dialog('closepc', (384, 200), title='CloseComputerNotify.xml: the shut-down count-down (138)'),
-    Dialog('viewer', (640, 480), footer=56, title='Ridad.xml: the quarantine viewer (102)'),
+    Dialog('viewer', (576, 460), footer=44, title='Ridad.xml: the quarantine viewer (102)'),
     Dialog('restore', (420, 220), title='section_restore.xml: restore one file (135)'),
     Dialog('restore-all', (420, 220), title='section_restore_all.xml: restore all (138)'),
     Dialog('drop-confirm', (384, 200), title='section_drop_confirm.xml: empty the quarantine (137)'),
 )
+
+
+class Protection:
+    """The protection page (1602) inside the main window's content panel."""
+    toggle = (668, 204, 732, 236)               # 1830 / 1831, 64 x 32
+    separator_y = 268
+    guard_rows = (284, 340, 396)                # 56 px apart: guard_item 28 px, then a description line
+    guard_x = (48, 520)                         # guard_item from 48; its switch ends at 520
+    level_x = 592                               # the level slider (1800) column
+    level_track = (592, 316, 624, 436)          # 32 x 120
+
+
+class Viewer:
+    """The quarantine viewer's main window (Ridad.xml), 576 x 460."""
+    search = (16, 54, 216, 82)                  # 1801 with a hairline edge
+    find_next = (224, 54, 312, 82)              # 1802
+    restore_all = (376, 54, 460, 82)            # 1804
+    empty_all = (468, 54, 560, 82)              # 1004
+    list = (16, 96, 560, 416)                   # placeholder 10001
+    header_height = 24
+    row_height = 32
+    columns = (168, 140, 110, 100)
 
 
 class Tip:

@@ -79,8 +79,45 @@ def _nine_preview(a):
     target = (max(96, w * 4), h)
     gap = 8
     out = new_image(len(states) * (target[0] + gap) - gap, h)
+    label, colours = _sample_text(a)
     for i, s in enumerate(states):
-        out.alpha_composite(widgets.render_nine_part(s, a.nine, target, a.tile), (i * (target[0] + gap), 0))
+        x = i * (target[0] + gap)
+        out.alpha_composite(widgets.render_nine_part(s, a.nine, target, a.tile), (x, 0))
+        if label:
+            text.draw_in(out, (x, 0, x + target[0], h), label, 12, colours[i],
+                         align='left' if 'list-header' in a.name else 'center', pad=8)
+    return out
+
+
+def _ground(a):
+    """White art (caption glyphs, the logo on the bands) is shown on the brand colour."""
+    return palette.BRAND if ('/caption-' in a.name or a.name.endswith('/logo.png')) else None
+
+
+def _on(image, ground):
+    return composite_over(image, ground) if ground else image
+
+
+def _sample_text(a):
+    """The text a button strip carries in the preview, and its colours by state."""
+    if 'btn-secondary' in a.name:
+        return '取消', (palette.TEXT, palette.BRAND, palette.BRAND_DARK)
+    if '/btn-' in a.name:
+        return '确定', (palette.WHITE,) * 3
+    if 'list-header' in a.name:
+        return '文件路径', (palette.TEXT,) * 3
+    if '/tab.png' in a.name:
+        return '常规设置', (palette.TEXT_2, palette.TEXT, palette.BRAND)
+    return None, None
+
+
+def _page_tab_preview(a, label):
+    states = widgets.cut_states(a.image)
+    w, h = states[0].size
+    out = new_image(3 * w + 16, h, palette.GROUND)
+    for i, (s, colour) in enumerate(zip(states, (widgets.PAGE_TAB_COLOURS[k] for k in ('normal', 'hover', 'pressed')))):
+        out.alpha_composite(s, (i * (w + 8), 0))
+        text.draw_in(out, (i * (w + 8), 0, i * (w + 8) + w, h), label, widgets.PAGE_TAB_LABEL_SIZE, colour, align='center')
     return out
 
 
@@ -108,17 +145,23 @@ def contact_sheet(arts):
 
     f.section('Controls: three-state strips (normal, hover, pressed) and nine-part frames')
     for a in by_group['common']:
-        f.tile(a.image, _short(a.name), _cut_label(a))
+        ground = _ground(a)
+        f.tile(_on(a.image, ground), _short(a.name), _cut_label(a) + (', on the band' if ground else ''))
         if a.nine and a.size[0] < 200:
             f.tile(_nine_preview(a), _short(a.name) + ' drawn as nine parts', 'at %d px' % max(96, a.size[0] // 3 * 4))
 
     f.section('The main window')
     for a in by_group['main']:
-        f.tile(a.image, _short(a.name), _cut_label(a))
+        f.tile(_on(a.image, _ground(a)), _short(a.name), _cut_label(a))
+    labels = {'scan': '病毒查杀', 'protect': '实时防护', 'update': '升级更新'}
+    for a in by_group['main']:
+        key = a.name.rsplit('tab-', 1)[-1][:-4]
+        if key in labels:
+            f.tile(_page_tab_preview(a, labels[key]), _short(a.name) + ' with its label', 'normal, hover, selected')
 
     f.section('Dialogs and the detection tip')
     for a in by_group['dialog'] + by_group['tip']:
-        f.tile(a.image, _short(a.name), _cut_label(a))
+        f.tile(_on(a.image, _ground(a)), _short(a.name), _cut_label(a))
 
     f.section('Glyphs at 16 and 24 px (secondary, brand) and 48 px; status shields; message-box signs')
     glyph_sets = {}

@@ -45,11 +45,19 @@ def band(c, box, top=palette.BRAND, bottom=palette.BRAND_DARK, rounded_top=True)
             palette.rgba(palette.WHITE, 34))
 
 
+def _watermark(c, w, band_h):
+    """A large, faint shield at the band's right, cut by the band's edges."""
+    pts = glyphs.shield_outline(w - 236, -64, 136, 146)
+    clipped = [(x, min(max(y, 0), band_h)) for x, y in pts]
+    c.polygon(clipped, palette.rgba(palette.WHITE, 12))
+
+
 def main_background():
     w, h = Main.size
     c = Canvas(w, h)
     c.rrect((0, 0, w, h), WINDOW_RADIUS, palette.GROUND)
     band(c, Main.header)
+    _watermark(c, w, MAIN_HEADER)
     x0, y0, x1, y1 = Main.content
     c.rrect((x0, y0, x1, y1), WINDOW_RADIUS, palette.HAIRLINE)
     c.rrect((x0 + 1, y0 + 1, x1 - 1, y1 - 1), WINDOW_RADIUS - 1, palette.PANEL)
@@ -62,6 +70,7 @@ def main_header():
     w = Main.size[0]
     c = Canvas(w, MAIN_HEADER)
     band(c, (0, 0, w, MAIN_HEADER))
+    _watermark(c, w, MAIN_HEADER)
     c.rrect_ring((0, 0, w, MAIN_HEADER + WINDOW_RADIUS + 2), WINDOW_RADIUS, 1, EDGE)
     return _hard_corners(c.image())
 
