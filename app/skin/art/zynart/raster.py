@@ -201,11 +201,6 @@ class Canvas:
         self.stroke(pts, width, colour, cap)
 
     # -- images -----------------------------------------------------------------------------
-    def paste(self, image, x, y):
-        """Composites a final-scale RGBA image at whole pixel (x, y)."""
-        big = image.resize((image.size[0] * SCALE, image.size[1] * SCALE), Image.NEAREST)
-        self.im.alpha_composite(big, dest=(int(x * SCALE), int(y * SCALE)))
-
     def image(self):
         """The final image: the working canvas reduced by box averaging."""
         return self.im.reduce(SCALE)

@@ -78,8 +78,13 @@ def _nine_preview(a):
     w, h = a.size[0] // (3 if a.three_state else 1), a.size[1]
     target = (max(96, w * 4), h)
     gap = 8
-    out = new_image(len(states) * (target[0] + gap) - gap, h)
     label, colours = _sample_text(a)
+    if '/btn-' in a.name:
+        # the toolkit's disabled look: the normal state in grey scale, the text in 0xC0C0C0
+        grey = states[0].convert('LA').convert('RGBA')
+        states = states + [grey]
+        colours = tuple(colours) + ((0xC0, 0xC0, 0xC0),)
+    out = new_image(len(states) * (target[0] + gap) - gap, h)
     for i, s in enumerate(states):
         x = i * (target[0] + gap)
         out.alpha_composite(widgets.render_nine_part(s, a.nine, target, a.tile), (x, 0))
@@ -148,7 +153,8 @@ def contact_sheet(arts):
         ground = _ground(a)
         f.tile(_on(a.image, ground), _short(a.name), _cut_label(a) + (', on the band' if ground else ''))
         if a.nine and a.size[0] < 200:
-            f.tile(_nine_preview(a), _short(a.name) + ' drawn as nine parts', 'at %d px' % max(96, a.size[0] // 3 * 4))
+            f.tile(_nine_preview(a), _short(a.name) + ' drawn as nine parts',
+                   'at %d px%s' % (max(96, a.size[0] // 3 * 4), ', then disabled' if '/btn-' in a.name else ''))
 
     f.section('The main window')
     for a in by_group['main']:

@@ -9,7 +9,7 @@ on light and dark desktops."""
 
 from . import glyphs, palette
 from .layout import DIALOG_HEADER, MAIN_HEADER, STATUS_STRIP, TIP_BAND, WINDOW_RADIUS, Main
-from .raster import Canvas, vertical_gradient
+from .raster import Canvas
 
 EDGE = (0, 0, 0, 46)           # the window's outer edge, laid over whatever is under it
 
@@ -134,8 +134,3 @@ def logo(size, on_brand):
     else:
         glyphs.filled_shield(c, 0, 0, size, palette.BRAND, 'check', outline=size <= 32)
     return c.image()
-
-
-def header_gradient_strip(h=MAIN_HEADER):
-    """The main band's gradient as one column (for a stretched panel fill)."""
-    return vertical_gradient((1, h), palette.BRAND, palette.BRAND_DARK)
