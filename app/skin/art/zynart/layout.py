@@ -34,7 +34,7 @@ class Main:
     status_line_x = 112                         # the big status line (22 px bold) and its subline
     scan_cards = ((48, 268, 264, 364), (282, 268, 498, 364), (516, 268, 732, 364))   # 1631-1633
     separator_y = 392
-    info_rows = (408, 436)                      # 1669 / 1663 and 1666 / 1661, 16-px icons
+    info_rows = (404, 428, 452)                 # 1668 / 1661, 1669 / 1663, 1666: 16-px icon, text, link
 
 
 class Dialog:

@@ -30,7 +30,7 @@ def _caption_buttons(out, img, rects):
 
 
 def _main_frame(img, page):
-    """The main window without its page: band, page tabs (page selected, the next one under the
+    """The main window without its page: band, page tabs (page selected, another one under the
     mouse) and status strip."""
     m = layout.Main
     out = img['main/bg.png'].image.copy()
@@ -85,8 +85,7 @@ def main_window(arts):
     rows = (('file', '发现了 3 个病毒文件，点击查看详细信息', '查看历史'),
             ('box', '隔离区中有 2 个文件', '打开隔离区'),
             ('clock', '上次全盘扫描：2024-05-12，已过 8 天，建议再做一次全盘扫描', None))
-    for i, (glyph, line, link) in enumerate(rows):
-        y = m.info_rows[0] + i * 24 - 4
+    for (glyph, line, link), y in zip(rows, m.info_rows):
         out.alpha_composite(img['icons/%s-16.png' % glyph].image, (48, y))
         text.draw_in(out, (72, y, 600, y + 16), line, 12, palette.TEXT_2)
         if link:
