@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Generates the sample skins that the toolkit's tests read (nothing of them is committed).
 
-    skingen.py samples OUT      the sample skins, the XML encoding cases and the menu of the
-                                skin window test, under OUT (see SAMPLES below)
+    skingen.py samples OUT      the sample skins, the XML encoding cases and the damaged
+                                packages, under OUT (see SAMPLES below; OUT is emptied first)
     skingen.py bench OUT        the skin-loading benchmark's package and its name lists
 
 A skin is a set of files (`Files`: relative name -> bytes) written either as a folder or as a
@@ -11,10 +11,10 @@ LANGUAGES (one record of LanguageList.xml and one language folder each), STRINGS
 LanguageString.xml of each language), TEMPLATES (CustomReg.xml) and IMAGES (drawn here, at the
 skin's root under images/). Window files of later tests go into WINDOW_FILES: name -> function
 (language code) -> XML text, written into every language folder; add to it with
-`add_window_file`.
+`add_window_file`. Skins of other shapes (variants, edge cases) are written by write_samples.
 
 Images are drawn by this script in plain formats (BMP 24 and 32 bits, RGBA PNG, TGA), so that
-their pixels are known exactly: tests compare them with the colours named in IMAGE_COLOURS.
+their pixels are known exactly: the palette below names their colours.
 """
 import io
 import os
@@ -122,7 +122,7 @@ def alpha_badge(size=24, colour=SAFE):
 
 
 def logo(colour):
-    """A 48 x 48 tile: a shield-like block of `colour` on white."""
+    """A 48 x 48 logo: a shield-like block of `colour` on white."""
     picture = Picture(48, 48, WHITE + (255,))
     picture.fill(8, 6, 40, 30, colour)
     for step in range(12):
@@ -130,22 +130,15 @@ def logo(colour):
     return picture
 
 
-# Image files of the sample skin, at the skin's root. The custom skin replaces images/logo.bmp.
-IMAGE_COLOURS = {
-    "images/strip3.bmp": (BRAND, BRAND_HOVER, BRAND_PRESSED),
-    "images/logo.bmp": BRAND,
-    "images/logo_custom.bmp": SAFE,  # what the custom skin's images/logo.bmp holds
-    "images/tile.tga": WARNING,
-    "images/badge.png": SAFE,
-    "images/badge32.bmp": DANGER,
-}
+# Image files of the sample skin, at the skin's root (the custom skin replaces images/logo.bmp
+# with a green one).
 IMAGES = {
     "images/strip3.bmp": lambda: three_state_strip(90).bmp(),
     "images/strip3_91.bmp": lambda: three_state_strip(91).bmp(),
     "images/frame9.bmp": lambda: nine_part_frame().bmp(),
     "images/badge32.bmp": lambda: alpha_badge(colour=DANGER).bmp(32),
     "images/badge.png": lambda: alpha_badge(colour=SAFE).png(),
-    "images/tile.tga": lambda: alpha_badge(colour=WARNING).tga(),
+    "images/badge.tga": lambda: alpha_badge(colour=WARNING).tga(),
     "images/logo.bmp": lambda: logo(BRAND).bmp(),
 }
 
@@ -313,6 +306,7 @@ def custom_skin():
 SAMPLES = """
 full/skin/Default/      the sample skin as a folder (key Default, languages 2052 and 1033)
 full/skin/Pack.uiz      the same as a package (key Pack), with images/扫描.bmp stored in GBK
+                        and case/Entry.xml before case/ENTRY.xml
 full/skin/Folder.uiz/   a folder whose name ends in .uiz (key FolderUiz)
 full/skin/Caps.UIZ      a package with a capital extension (key Caps): never read
 full/skin/Empty.uiz     0 bytes
@@ -369,6 +363,9 @@ def write_samples(out):
     default_skin().write_folder(os.path.join(skin, "Default"))
     pack = default_skin("Pack")
     pack["images/扫描.bmp"] = three_state_strip(30, (DANGER, DANGER, DANGER)).bmp()
+    # Two names that differ only in case: a lookup in any case finds the first one.
+    pack["case/Entry.xml"] = b'<r v="first"/>'
+    pack["case/ENTRY.xml"] = b'<r v="second"/>'
     pack.write_zip(os.path.join(skin, "Pack.uiz"), ansi_names={"images/扫描.bmp"})
     Files({"LanguageList.xml": language_list("FolderUiz", LANGUAGES[:1])}).write_folder(os.path.join(skin, "Folder.uiz"))
     Files({"LanguageList.xml": language_list("Caps")}).write_zip(os.path.join(skin, "Caps.UIZ"))

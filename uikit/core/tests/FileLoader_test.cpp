@@ -101,6 +101,15 @@ TEST(FileLoader, PackageEntriesAreFoundInAnsiWithAnyLetterCase) {
   ASSERT_TRUE(package.Open(kSkinFolder.c_str(), L"Pack.uiz"));
   EXPECT_EQ(ScanText(&package, L"2052/languagestring.XML"), Wide("扫描"));
   EXPECT_EQ(ScanText(&package, L"2052\\LanguageString.xml"), L"") << "the stored name has a slash";
+  // Of two names that differ only in case, the first in the package's directory answers.
+  for (const wchar_t* name : {L"case/entry.xml", L"case/ENTRY.xml", L"CASE/Entry.XML"}) {
+    FCAttrTreePtr tree(CreateAttrTree());
+    FCAttrNode root(tree.get());
+    _bstr_t value;
+    ASSERT_TRUE(package.LoadAttrTree(name, tree.get())) << name;
+    ASSERT_TRUE(tree->GetRoot(&root.m_hNode) && root.GetAttrString(L"v", &value)) << name;
+    EXPECT_EQ(std::wstring(value), L"first") << name;
+  }
   // The entry "images/扫描.bmp" is stored in GBK; its name asked for in UTF-16 finds it.
   _bstr_t path;
   ASSERT_TRUE(package.ExtractToFile(Wide("images/扫描.bmp").c_str(), &path));

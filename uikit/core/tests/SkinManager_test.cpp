@@ -210,13 +210,13 @@ TEST(SkinManager, SkinImagesTable) {
       {L"Default", "images/logo.bmp", true, kSafe},  // the custom entry's
       {L"Default", "images/strip3.bmp", true, kBrand},
       {L"Default", "images/badge.png", true, kSafe},
-      {L"Default", "images/tile.tga", true, 0xE8A33D},
+      {L"Default", "images/badge.tga", true, 0xE8A33D},
       {L"Default", "images/badge32.bmp", true, kDanger},
       {L"Default", "images/扫描.bmp", false, 0},   // only the package has it
       {L"Pack", "images/logo.bmp", true, kBrand},  // no custom entry: the skin's
       {L"Pack", "images/badge32.bmp", true, kDanger},
       {L"Pack", "images/badge.png", false, 0},  // packages hold BMP only
-      {L"Pack", "images/tile.tga", false, 0},
+      {L"Pack", "images/badge.tga", false, 0},
       {L"Pack", "images/扫描.bmp", true, kDanger},  // a GBK entry name
       {L"Pack", "../Default/images/logo.bmp", false, 0},
   };

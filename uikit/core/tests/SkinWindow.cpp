@@ -92,8 +92,8 @@ struct Column {
 };
 const Column kColumns[] = {
     {L"Label.Folder",
-     {L"images/strip3.bmp", L"images/frame9.bmp", L"images/badge.png", L"images/tile.tga"},
-     {L"strip3.bmp", L"frame9.bmp", L"badge.png (RGBA)", L"tile.tga"},
+     {L"images/strip3.bmp", L"images/frame9.bmp", L"images/badge.png", L"images/badge.tga"},
+     {L"strip3.bmp", L"frame9.bmp", L"badge.png (RGBA)", L"badge.tga"},
      106},
     {L"Label.Package",
      {L"images/strip3.bmp", L"images/badge32.bmp", L"images/\u626B\u63CF.bmp", L"images/logo.bmp"},

@@ -16,7 +16,7 @@ EXPECTED_PIXELS = {
     (0, 0, 5, 10): BRAND, (0, 0, 45, 10): HOVER, (0, 0, 75, 10): PRESSED,  # the strip, folder
     (0, 1, 1, 1): DANGER, (0, 1, 18, 1): SAFE, (0, 1, 1, 18): WARNING, (0, 1, 18, 18): BRAND,  # frame corners
     (0, 2, 12, 12): SAFE,  # the PNG badge
-    (0, 3, 12, 12): WARNING,  # the TGA tile
+    (0, 3, 12, 12): WARNING,  # the TGA badge
     (1, 0, 5, 10): BRAND, (1, 0, 75, 10): PRESSED,  # the strip, package
     (1, 1, 12, 12): DANGER,  # the 32-bit badge, package
     (1, 2, 12, 10): DANGER,  # images/扫描.bmp, stored under a GBK name
