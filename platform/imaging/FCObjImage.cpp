@@ -174,24 +174,33 @@ bool FCObjImage::Load(const wchar_t* path) {
   const IMAGE_TYPE type = GetImageTypeFromName(path);
   if (type == IMG_UNKNOWN) return false;
   std::vector<BYTE> bytes;
-  return ReadWholeFile(path, &bytes) && Load(bytes.data(), bytes.size(), type);
+  try {
+    if (!ReadWholeFile(path, &bytes)) return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return Load(bytes.data(), bytes.size(), type);
 }
 
 bool FCObjImage::Load(const void* data, size_t size, IMAGE_TYPE type) {
   if (!data) return false;
   const BYTE* bytes = static_cast<const BYTE*>(data);
-  switch (type) {
-    case IMG_BMP:
-      return imaging::DecodeBmp(bytes, size, this);
-    case IMG_TGA:
-      return imaging::DecodeTga(bytes, size, this);
-    case IMG_PNG:
-      return imaging::DecodePng(bytes, size, this);
-    case IMG_JPG:
-    case IMG_GIF:
-      return imaging::DecodePicture(bytes, size, this);
-    default:
-      return false;
+  try {
+    switch (type) {
+      case IMG_BMP:
+        return imaging::DecodeBmp(bytes, size, this);
+      case IMG_TGA:
+        return imaging::DecodeTga(bytes, size, this);
+      case IMG_PNG:
+        return imaging::DecodePng(bytes, size, this);
+      case IMG_JPG:
+      case IMG_GIF:
+        return imaging::DecodePicture(bytes, size, this);
+      default:
+        return false;
+    }
+  } catch (const std::bad_alloc&) {  // a file stating sizes the process cannot hold
+    return false;
   }
 }
 

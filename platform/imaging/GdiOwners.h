@@ -4,35 +4,25 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <type_traits>
+
 namespace imaging {
 
-class MemoryDC {
- public:
-  explicit MemoryDC(HDC compatibleWith) : m_dc(CreateCompatibleDC(compatibleWith)) {}
-  ~MemoryDC() {
-    if (m_dc) DeleteDC(m_dc);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  HDC Get() const { return m_dc; }
-
- private:
-  HDC m_dc;
+struct DeleteMemoryDC {
+  void operator()(HDC dc) const { DeleteDC(dc); }
+};
+struct ReleaseScreenDC {
+  void operator()(HDC dc) const { ReleaseDC(nullptr, dc); }
+};
+struct DeleteGdiObject {
+  void operator()(HGDIOBJ object) const { DeleteObject(object); }
 };
 
-class ScreenDC {
- public:
-  ScreenDC() : m_dc(GetDC(nullptr)) {}
-  ~ScreenDC() {
-    if (m_dc) ReleaseDC(nullptr, m_dc);
-  }
-  ScreenDC(const ScreenDC&) = delete;
-  ScreenDC& operator=(const ScreenDC&) = delete;
-  HDC Get() const { return m_dc; }
-
- private:
-  HDC m_dc;
-};
+// MemoryDC(CreateCompatibleDC(...)), ScreenDC(GetDC(nullptr)), BitmapOwner(CreateDIBSection(...)).
+using MemoryDC = std::unique_ptr<std::remove_pointer_t<HDC>, DeleteMemoryDC>;
+using ScreenDC = std::unique_ptr<std::remove_pointer_t<HDC>, ReleaseScreenDC>;
+using BitmapOwner = std::unique_ptr<std::remove_pointer_t<HBITMAP>, DeleteGdiObject>;
 
 // Selects an object into a DC and the previous one back when it goes.
 class SelectedObject {
@@ -48,26 +38,6 @@ class SelectedObject {
  private:
   HDC m_dc;
   HGDIOBJ m_previous;
-};
-
-class BitmapOwner {
- public:
-  explicit BitmapOwner(HBITMAP bitmap = nullptr) : m_bitmap(bitmap) {}
-  ~BitmapOwner() {
-    if (m_bitmap) DeleteObject(m_bitmap);
-  }
-  BitmapOwner(const BitmapOwner&) = delete;
-  BitmapOwner& operator=(const BitmapOwner&) = delete;
-  HBITMAP Get() const { return m_bitmap; }
-  // Hands the bitmap to the caller.
-  HBITMAP Release() {
-    HBITMAP bitmap = m_bitmap;
-    m_bitmap = nullptr;
-    return bitmap;
-  }
-
- private:
-  HBITMAP m_bitmap;
 };
 
 }  // namespace imaging

@@ -101,23 +101,23 @@ void AlphaDrawImage(const FCObjImage& image, HDC dc, int left, int top, int righ
   opacity = std::clamp(opacity, 0, kMaxOpacity);
   if (!Drawable(image, dc, left, top, right, bottom) || opacity == 0) return;
   imaging::BitmapOwner copy(MakePremultipliedCopy(image, opacity));
-  imaging::MemoryDC source(dc);
-  if (!copy.Get() || !source.Get()) return;
-  imaging::SelectedObject selected(source.Get(), copy.Get());
+  imaging::MemoryDC source(CreateCompatibleDC(dc));
+  if (!copy || !source) return;
+  imaging::SelectedObject selected(source.get(), copy.get());
   if (!selected.Selected()) return;
   const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(dc, left, top, right - left, bottom - top, source.Get(), 0, 0, image.Width(), image.Height(), blend);
+  AlphaBlend(dc, left, top, right - left, bottom - top, source.get(), 0, 0, image.Width(), image.Height(), blend);
 }
 
 HBITMAP CreateDDBFromImage(const FCObjImage& image) {
   if (!image.IsValidImage()) return nullptr;
-  imaging::ScreenDC screen;
-  if (!screen.Get()) return nullptr;
-  imaging::BitmapOwner bitmap(CreateCompatibleBitmap(screen.Get(), image.Width(), image.Height()));
-  if (!bitmap.Get() || SetDIBits(screen.Get(), bitmap.Get(), 0, image.Height(), image.GetMemoryBits(),
-                                 image.GetBitmapInfo(), DIB_RGB_COLORS) != image.Height())
+  imaging::ScreenDC screen(GetDC(nullptr));
+  if (!screen) return nullptr;
+  imaging::BitmapOwner bitmap(CreateCompatibleBitmap(screen.get(), image.Width(), image.Height()));
+  if (!bitmap || SetDIBits(screen.get(), bitmap.get(), 0, image.Height(), image.GetMemoryBits(),
+                           image.GetBitmapInfo(), DIB_RGB_COLORS) != image.Height())
     return nullptr;
-  return bitmap.Release();
+  return bitmap.release();
 }
 
 HRGN CreateRegionFromAlpha(const FCObjImage& image) {

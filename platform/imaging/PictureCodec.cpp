@@ -66,8 +66,8 @@ bool DecodePicture(const BYTE* data, size_t size, FCObjImage* image) {
     BITMAPINFOHEADER header;
     RGBQUAD spare[3];  // GetDIBits may write masks behind the header
   } info = {made.GetBitmapInfo()->bmiHeader, {}};
-  MemoryDC dc(nullptr);
-  if (!dc.Get() || GetDIBits(dc.Get(), bitmap, 0, height, made.GetMemoryBits(),
+  MemoryDC dc(CreateCompatibleDC(nullptr));
+  if (!dc || GetDIBits(dc.get(), bitmap, 0, height, made.GetMemoryBits(),
                              reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) != height)
     return false;
   *image = std::move(made);

@@ -18,14 +18,13 @@ using imagingtest::PatternImage;
 // A 32-bit top-down DIB section selected into a memory DC.
 class Canvas {
  public:
-  Canvas(int width, int height) : m_width(width), m_dc(nullptr) {
+  Canvas(int width, int height) : m_width(width), m_dc(CreateCompatibleDC(nullptr)) {
     BITMAPINFO info = {};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
     void* bits = nullptr;
-    m_bitmap = std::make_unique<imaging::BitmapOwner>(
-        CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    m_bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     m_pixels = static_cast<BYTE*>(bits);
-    m_selected = std::make_unique<imaging::SelectedObject>(m_dc.Get(), m_bitmap->Get());
+    m_selected = std::make_unique<imaging::SelectedObject>(m_dc.get(), m_bitmap.get());
     for (int y = 0; y < height; ++y)  // a checkerboard of two greys
       for (int x = 0; x < width; ++x) {
         const BYTE v = (x / 4 + y / 4) % 2 ? 200 : 60;
@@ -33,7 +32,7 @@ class Canvas {
         p[0] = v, p[1] = static_cast<BYTE>(v / 2 + x), p[2] = static_cast<BYTE>(255 - v), p[3] = 0;
       }
   }
-  HDC Dc() const { return m_dc.Get(); }
+  HDC Dc() const { return m_dc.get(); }
   BYTE* Pixel(int x, int y) {
     GdiFlush();
     return m_pixels + (static_cast<size_t>(y) * m_width + x) * 4;
@@ -42,7 +41,7 @@ class Canvas {
  private:
   int m_width;
   imaging::MemoryDC m_dc;
-  std::unique_ptr<imaging::BitmapOwner> m_bitmap;
+  imaging::BitmapOwner m_bitmap;
   std::unique_ptr<imaging::SelectedObject> m_selected;
   BYTE* m_pixels = nullptr;
 };
@@ -154,17 +153,17 @@ TEST(ImageDraw, ScreenBitmapHoldsTheImage) {
     SCOPED_TRACE(bpp);
     const FCObjImage image = PatternImage(11, 7, bpp);
     imaging::BitmapOwner bitmap(CreateDDBFromImage(image));
-    ASSERT_NE(bitmap.Get(), nullptr);
+    ASSERT_NE(bitmap, nullptr);
     BITMAP shape = {};
-    ASSERT_TRUE(GetObjectW(bitmap.Get(), sizeof(shape), &shape));
+    ASSERT_TRUE(GetObjectW(bitmap.get(), sizeof(shape), &shape));
     EXPECT_EQ(shape.bmWidth, 11);
     EXPECT_EQ(shape.bmHeight, 7);
-    imaging::ScreenDC screen;
-    EXPECT_EQ(shape.bmBitsPixel, GetDeviceCaps(screen.Get(), BITSPIXEL));
+    imaging::ScreenDC screen(GetDC(nullptr));
+    EXPECT_EQ(shape.bmBitsPixel, GetDeviceCaps(screen.get(), BITSPIXEL));
     BITMAPINFO info = {};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), 11, -7, 1, 32, BI_RGB};
     std::vector<BYTE> pixels(11 * 7 * 4);
-    ASSERT_EQ(GetDIBits(screen.Get(), bitmap.Get(), 0, 7, pixels.data(), &info, DIB_RGB_COLORS), 7);
+    ASSERT_EQ(GetDIBits(screen.get(), bitmap.get(), 0, 7, pixels.data(), &info, DIB_RGB_COLORS), 7);
     for (int y = 0; y < 7; ++y)
       for (int x = 0; x < 11; ++x) {
         const RGBQUAD want = image.GetPixelColor(x, y);
