@@ -31,24 +31,23 @@ TemplateLayout LayoutOf(LPCDLGTEMPLATE dialog) {
   return {dialog->style, dialog->x, dialog->y};
 }
 
-// The owner of a modal dialog: the given parent, else the thread's main window's last active
-// popup; a child window cannot own a dialog, so its top-level parent does. The top-level
-// window is disabled (and returned in *top) when it is enabled and is not the owner itself.
-HWND SafeOwner(HWND parent, HWND* top) {
+}  // namespace
+
+HWND AfxGetSafeOwner(HWND parent, HWND* top) {
   HWND owner = parent ? parent : AfxGetSafeHwnd(AfxGetMainWnd());
   while (owner && (::GetWindowLongW(owner, GWL_STYLE) & WS_CHILD)) owner = ::GetParent(owner);
   HWND topLevel = owner;
   for (HWND up = owner; up; up = ::GetParent(up)) topLevel = up;
   if (!parent && owner) owner = ::GetLastActivePopup(owner);
-  *top = nullptr;
-  if (topLevel && topLevel != owner && ::IsWindowEnabled(topLevel)) {
-    *top = topLevel;
-    ::EnableWindow(topLevel, FALSE);
+  if (top) {
+    *top = nullptr;
+    if (topLevel && topLevel != owner && ::IsWindowEnabled(topLevel)) {
+      *top = topLevel;
+      ::EnableWindow(topLevel, FALSE);
+    }
   }
   return owner;
 }
-
-}  // namespace
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
@@ -129,7 +128,7 @@ int CDialog::DoModal() {
   LPCDLGTEMPLATE dialog = LoadTemplate(&hInst);
   if (!dialog) return -1;
 
-  HWND parent = SafeOwner(AfxGetSafeHwnd(m_pParentWnd), &m_hWndTop);
+  HWND parent = AfxGetSafeOwner(AfxGetSafeHwnd(m_pParentWnd), &m_hWndTop);
   bool enableParent = false;
   if (parent && ::IsWindowEnabled(parent)) {
     ::EnableWindow(parent, FALSE);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "afxcmn.h"
 #include "afxwin.h"
 
 // The objects that wrap one kind of handle in one thread: at most one permanent object per
@@ -138,6 +139,11 @@ BOOL AfxUnhookWindowCreate();
 // The dialog procedure of every CDialog: WM_INITDIALOG calls OnInitDialog.
 INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The owner of a modal window: the given parent, else the thread's main window's last active
+// popup; a child cannot own a popup, so its top-level parent does. With `top`, the top-level
+// window above the owner is disabled when it is enabled and returned there (else null).
+HWND AfxGetSafeOwner(HWND parent, HWND* top);
+
 // The default class of CWnd::Create, registered on first use.
 LPCTSTR AfxDefaultWndClass();
 
@@ -154,3 +160,32 @@ BOOL AfxIsIdleMessage(const MSG* pMsg, CPoint* ptCursorLast, UINT* nMsgLast);
 // The report and result of an exception caught at a window procedure (the framework's default
 // for CWinThread::ProcessWndProcException).
 LRESULT AfxProcessWndProcException(CException* e, const MSG* pMsg);
+
+// Creates a common control after registering the common controls' classes.
+inline BOOL AfxCreateCommonControl(CWnd& control, LPCTSTR className, DWORD dwStyle, const RECT& rect,
+                                   CWnd* pParentWnd, UINT nID) {
+  AfxInitCommonControls();
+  return control.CWnd::Create(className, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+// The reflected WM_DRAWITEM of owner-drawn list, header and tab controls (their OnChildNotify).
+template <class Control>
+BOOL AfxDrawItemChildNotify(Control& control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message != WM_DRAWITEM) return control.CWnd::OnChildNotify(message, wParam, lParam, pResult);
+  control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+  return TRUE;
+}
+
+// A text of a list or tree item: read(buffer, capacity) answers the characters copied; the
+// buffer grows until the text fits (up to a million characters).
+template <class Read>
+CString AfxReadGrowingText(Read&& read) {
+  CString text;
+  for (int capacity = 256;; capacity *= 2) {
+    int copied = read(text.GetBufferSetLength(capacity), capacity);
+    if (copied < capacity - 1 || capacity >= (1 << 20)) {
+      text.ReleaseBuffer(copied < 0 ? 0 : copied);
+      return text;
+    }
+  }
+}
