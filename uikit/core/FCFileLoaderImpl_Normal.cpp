@@ -51,12 +51,7 @@ BOOL FCFileLoaderImpl_Normal::LoadXmlDocument(LPCWSTR name, IXMLDOMDocument* doc
 
 BOOL FCFileLoaderImpl_Normal::LoadImage(LPCWSTR name, FCObjImage* image) {
   _bstr_t path;
-  if (!image || !ExistingFile(name, &path)) return FALSE;
-  try {
-    return image->Load(path);
-  } catch (...) {  // out of memory
-    return FALSE;
-  }
+  return image && ExistingFile(name, &path) && image->Load(path);
 }
 
 BOOL FCFileLoaderImpl_Normal::ExtractToFile(LPCWSTR name, _bstr_t* path) {
