@@ -8,6 +8,7 @@
 #include "FCSkinUIManager.h"
 #include "Samples.h"
 
+using uikittest::Rgb;
 using uikittest::SamplePath;
 using uikittest::Wide;
 
@@ -15,11 +16,6 @@ namespace {
 
 const unsigned kBrand = 0x1E6FD9, kBrandHover = 0x3580E0, kBrandPressed = 0x1B64C3, kSafe = 0x2E9E5B,
                kDanger = 0xD93A3A;
-
-unsigned Rgb(const FCObjImage& image, int x, int y) {
-  const RGBQUAD c = image.GetPixelColor(x, y);
-  return static_cast<unsigned>(c.rgbRed) << 16 | static_cast<unsigned>(c.rgbGreen) << 8 | c.rgbBlue;
-}
 
 FCImageCache& Cache() { return GetSkinUIManager()->GetImageCache(); }
 

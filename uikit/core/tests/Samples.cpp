@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <FCObjImage.h>
+
 namespace uikittest {
 
 std::wstring SamplePath(const std::wstring& relative) {
@@ -30,6 +32,11 @@ std::wstring Wide(const char* utf8) {
   ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &text[0], length);
   text.resize(static_cast<size_t>(length - 1));
   return text;
+}
+
+unsigned Rgb(const FCObjImage& image, int x, int y) {
+  const RGBQUAD c = image.GetPixelColor(x, y);
+  return static_cast<unsigned>(c.rgbRed) << 16 | static_cast<unsigned>(c.rgbGreen) << 8 | c.rgbBlue;
 }
 
 }  // namespace uikittest

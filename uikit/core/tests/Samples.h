@@ -5,6 +5,8 @@
 
 #include <string>
 
+class FCObjImage;
+
 namespace uikittest {
 
 // "<build>\uikit\samples\" on drive Z:, followed by `relative` ("/" or "\" separated).
@@ -17,5 +19,8 @@ bool FileExists(const std::wstring& path);
 
 // The UTF-16 text of UTF-8 text, for expectations written in UTF-8 source.
 std::wstring Wide(const char* utf8);
+
+// The colour of a pixel as 0xRRGGBB.
+unsigned Rgb(const FCObjImage& image, int x, int y);
 
 }  // namespace uikittest

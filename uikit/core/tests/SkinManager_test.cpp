@@ -14,6 +14,7 @@
 #include "Samples.h"
 #include "ZBProgramPath.h"
 
+using uikittest::Rgb;
 using uikittest::SamplePath;
 using uikittest::Wide;
 
@@ -33,12 +34,6 @@ const char* LoaderKind(const I_FCFileLoader* loader) {
   if (dynamic_cast<const FCFileLoaderImpl_Normal*>(loader)) return "folder";
   if (dynamic_cast<const FCFileLoaderImpl_Unzip*>(loader)) return "package";
   return "other";
-}
-
-// The colour of a pixel as 0xRRGGBB.
-unsigned Rgb(const FCObjImage& image, int x, int y) {
-  const RGBQUAD c = image.GetPixelColor(x, y);
-  return static_cast<unsigned>(c.rgbRed) << 16 | static_cast<unsigned>(c.rgbGreen) << 8 | c.rgbBlue;
 }
 
 const unsigned kBrand = 0x1E6FD9, kSafe = 0x2E9E5B, kDanger = 0xD93A3A;
