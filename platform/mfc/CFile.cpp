@@ -41,7 +41,7 @@ CFile::CFile() : m_hFile(hFileNull) {}
 
 CFile::CFile(LPCTSTR fileName, UINT openFlags) : m_hFile(hFileNull) {
   CFileException error;
-  if (!Open(fileName, openFlags, &error)) throw new CFileException(error);
+  if (!Open(fileName, openFlags, &error)) throw new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
 }
 
 CFile::~CFile() {

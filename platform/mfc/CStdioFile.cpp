@@ -4,7 +4,7 @@
 
 CStdioFile::CStdioFile(LPCTSTR fileName, UINT openFlags) {
   CFileException error;
-  if (!Open(fileName, openFlags, &error)) throw new CFileException(error);
+  if (!Open(fileName, openFlags, &error)) throw new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
 }
 
 BOOL CStdioFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error) {

@@ -10,10 +10,20 @@
 
 static_assert(sizeof(TCHAR) == sizeof(wchar_t), "the MFC subset is built for Unicode only");
 
-// The module whose string table CString::LoadString reads; the program's own executable
-// unless a program sets another.
+// The module whose string table CString::LoadString reads: the module that linked the library
+// (the program, or a DLL) unless it sets another (a null module restores that default). See
+// afxstate.h.
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE module);
+
+class CString;
+
+// The text of a framework prompt (an AFX_IDP_ or AFX_IDS_ id of afxres.h): the resource
+// module's string when it has one, else the framework's own text. FALSE for an id that is
+// neither.
+BOOL AfxLoadStockString(UINT id, CString& text);
+// `text` := the prompt `id` (as AfxLoadStockString) with "%1" replaced by `argument`.
+void AfxFormatString1(CString& text, UINT id, LPCTSTR argument);
 
 class CString {
  public:
