@@ -1,0 +1,153 @@
+#include "ImageDraw.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "FCObjImage.h"
+#include "GdiOwners.h"
+
+namespace {
+
+constexpr int kMaxOpacity = 100;
+
+bool Drawable(const FCObjImage& image, HDC dc, int left, int top, int right, int bottom) {
+  return image.IsValidImage() && dc && right > left && bottom > top;
+}
+
+// c * a / 255, rounded.
+BYTE Premultiply(BYTE c, BYTE a) {
+  const unsigned product = c * a + 128u;
+  return static_cast<BYTE>((product + (product >> 8)) >> 8);
+}
+
+// A 32-bit DIB section holding the image with its alpha scaled by the opacity and its colours
+// premultiplied by that alpha, as AlphaBlend takes them; images without alpha count as opaque.
+// The opacity goes into the copy rather than into AlphaBlend's constant alpha: one rounding
+// fewer keeps every channel within 1 of exact source-over.
+HBITMAP MakePremultipliedCopy(const FCObjImage& image, int opacity) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = image.Width();
+  info.bmiHeader.biHeight = image.Height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!section) return nullptr;
+  BYTE* out = static_cast<BYTE*>(bits);
+  const int width = image.Width(), height = image.Height();
+  BYTE scaled[256];  // alpha * opacity / 100, rounded
+  for (int a = 0; a < 256; ++a) scaled[a] = static_cast<BYTE>((a * opacity + kMaxOpacity / 2) / kMaxOpacity);
+  for (int y = height - 1; y >= 0; --y) {  // the section's memory order: the bottom row first
+    if (image.ColorBits() == 32) {
+      const BYTE* in = image.GetBits(0, y);
+      for (int x = 0; x < width; ++x, in += 4, out += 4) {
+        const BYTE a = scaled[in[3]];
+        out[0] = Premultiply(in[0], a);
+        out[1] = Premultiply(in[1], a);
+        out[2] = Premultiply(in[2], a);
+        out[3] = a;
+      }
+    } else {
+      for (int x = 0; x < width; ++x, out += 4) {
+        const RGBQUAD color = image.GetPixelColor(x, y);
+        const BYTE a = scaled[255];
+        out[0] = Premultiply(color.rgbBlue, a);
+        out[1] = Premultiply(color.rgbGreen, a);
+        out[2] = Premultiply(color.rgbRed, a);
+        out[3] = a;
+      }
+    }
+  }
+  GdiFlush();
+  return section;
+}
+
+using Runs = std::vector<std::pair<int, int>>;
+
+// The runs [begin, end) of pixels with alpha in row y.
+void AlphaRuns(const FCObjImage& image, int y, Runs* runs) {
+  runs->clear();
+  const BYTE* pixel = image.GetBits(0, y);
+  const int width = image.Width();
+  for (int x = 0; x < width;) {
+    while (x < width && pixel[x * 4 + 3] == 0) ++x;
+    const int begin = x;
+    while (x < width && pixel[x * 4 + 3] != 0) ++x;
+    if (x > begin) runs->emplace_back(begin, x);
+  }
+}
+
+}  // namespace
+
+void DrawImage(const FCObjImage& image, HDC dc, int left, int top, int right, int bottom) {
+  if (!Drawable(image, dc, left, top, right, bottom)) return;
+  const int oldMode = SetStretchBltMode(dc, HALFTONE);
+  POINT oldOrigin = {};
+  SetBrushOrgEx(dc, 0, 0, &oldOrigin);  // HALFTONE wants the brush origin set after it
+  StretchDIBits(dc, left, top, right - left, bottom - top, 0, 0, image.Width(), image.Height(),
+                image.GetMemoryBits(), image.GetBitmapInfo(), DIB_RGB_COLORS, SRCCOPY);
+  SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+  if (oldMode) SetStretchBltMode(dc, oldMode);
+}
+
+void DrawImageAt(const FCObjImage& image, HDC dc, int x, int y) {
+  DrawImage(image, dc, x, y, x + image.Width(), y + image.Height());
+}
+
+void AlphaDrawImage(const FCObjImage& image, HDC dc, int left, int top, int right, int bottom, int opacity) {
+  opacity = std::clamp(opacity, 0, kMaxOpacity);
+  if (!Drawable(image, dc, left, top, right, bottom) || opacity == 0) return;
+  imaging::BitmapOwner copy(MakePremultipliedCopy(image, opacity));
+  imaging::MemoryDC source(CreateCompatibleDC(dc));
+  if (!copy || !source) return;
+  imaging::SelectedObject selected(source.get(), copy.get());
+  if (!selected.Selected()) return;
+  const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  AlphaBlend(dc, left, top, right - left, bottom - top, source.get(), 0, 0, image.Width(), image.Height(), blend);
+}
+
+HBITMAP CreateDDBFromImage(const FCObjImage& image) {
+  if (!image.IsValidImage()) return nullptr;
+  imaging::ScreenDC screen(GetDC(nullptr));
+  if (!screen) return nullptr;
+  imaging::BitmapOwner bitmap(CreateCompatibleBitmap(screen.get(), image.Width(), image.Height()));
+  if (!bitmap || SetDIBits(screen.get(), bitmap.get(), 0, image.Height(), image.GetMemoryBits(),
+                           image.GetBitmapInfo(), DIB_RGB_COLORS) != image.Height())
+    return nullptr;
+  return bitmap.release();
+}
+
+HRGN CreateRegionFromAlpha(const FCObjImage& image) {
+  if (!image.IsValidImage() || image.ColorBits() != 32) return nullptr;
+  // One rectangle per run; a row whose runs equal the row's above extends that band downwards.
+  std::vector<RECT> rects;
+  RECT bound = {image.Width(), image.Height(), 0, 0};
+  Runs runs, above;
+  size_t band = 0;
+  for (int y = 0; y < image.Height(); ++y) {
+    AlphaRuns(image, y, &runs);
+    if (!runs.empty() && runs == above) {
+      for (size_t i = band; i < rects.size(); ++i) rects[i].bottom = y + 1;
+    } else {
+      band = rects.size();
+      for (const auto& run : runs) rects.push_back({run.first, y, run.second, y + 1});
+    }
+    if (!runs.empty()) {
+      bound.left = std::min<LONG>(bound.left, runs.front().first);
+      bound.right = std::max<LONG>(bound.right, runs.back().second);
+      bound.top = std::min<LONG>(bound.top, y);
+      bound.bottom = y + 1;
+    }
+    above.swap(runs);
+  }
+  if (rects.empty()) return CreateRectRgn(0, 0, 0, 0);
+  const DWORD rectBytes = static_cast<DWORD>(rects.size() * sizeof(RECT));
+  std::vector<BYTE> data(sizeof(RGNDATAHEADER) + rectBytes);
+  RGNDATAHEADER header = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(rects.size()), rectBytes, bound};
+  memcpy(data.data(), &header, sizeof(header));
+  memcpy(data.data() + sizeof(header), rects.data(), rectBytes);
+  return ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+}

@@ -1,0 +1,69 @@
+#include "FCPanelItem_Factory.h"
+
+#include <vector>
+
+namespace {
+
+// The element printed as XML with the document's code page, through GetXml's two calls.
+bool PrintElement(I_FCAttrTree* tree, FCNodeHandle node, std::string* text, UINT* codePage) {
+  UINT size = 0;
+  FCMemorySource xml = {nullptr, FALSE, 0};
+  if (tree->GetXml(node, &xml, &size) || size == 0) return false;
+  std::vector<char> buffer(size);
+  xml.pText = buffer.data();
+  if (!tree->GetXml(node, &xml, &size)) return false;
+  text->assign(buffer.data());
+  *codePage = xml.nCodePage;
+  return !text->empty();
+}
+
+}  // namespace
+
+FCPanelItem_Factory* GetPanelItemFactory() {
+  static FCPanelItem_Factory factory;
+  return &factory;
+}
+
+FCPanelItem_Factory::FCPanelItem_Factory() = default;
+
+FCPanelItem_Factory::~FCPanelItem_Factory() = default;
+
+BOOL FCPanelItem_Factory::RegisterTemplate(const _bstr_t& name, const char* text, UINT codePage) {
+  if (!text || m_templates.count(name)) return FALSE;
+  m_templates.emplace(name, FCPanelItemTemplate{text, codePage});
+  return TRUE;
+}
+
+BOOL FCPanelItem_Factory::LoadTemplates(I_FCAttrTree* tree) {
+  return ForEachRootChild(tree, [this, tree](const FCAttrNode& element) {
+    _bstr_t name;
+    std::string text;
+    UINT codePage = 0;
+    if (tree->GetName(element.m_hNode, &name) && PrintElement(tree, element.m_hNode, &text, &codePage))
+      RegisterTemplate(name, text.c_str(), codePage);
+  });
+}
+
+void FCPanelItem_Factory::ClearTemplates() {
+  m_templates.clear();
+  if (m_pCacheTree) m_pCacheTree->Close();
+  m_cachedName = L"";
+}
+
+const FCPanelItemTemplate* FCPanelItem_Factory::FindTemplate(const _bstr_t& name) const {
+  const auto found = m_templates.find(name);
+  return found == m_templates.end() ? nullptr : &found->second;
+}
+
+I_FCAttrTree* FCPanelItem_Factory::ParseTemplate(const _bstr_t& name) {
+  const FCPanelItemTemplate* found = FindTemplate(name);
+  if (!found) return nullptr;
+  if (!m_pCacheTree) m_pCacheTree.reset(CreateAttrTree());
+  if (!m_pCacheTree) return nullptr;
+  if (m_cachedName.length() && m_cachedName == name) return m_pCacheTree.get();
+  const FCMemorySource source = found->GetSource();
+  // A failed parse has emptied the tree: it holds no template any more.
+  m_cachedName = m_pCacheTree->Load(FC_ATTRTREE_MEMORY, &source) ? name : _bstr_t(L"");
+  if (!m_cachedName.length()) return nullptr;
+  return m_pCacheTree.get();
+}

@@ -1,0 +1,440 @@
+#!/usr/bin/env python3
+"""Generates the sample skins that the toolkit's tests read (nothing of them is committed).
+
+    skingen.py samples OUT      the sample skins, the XML encoding cases and the damaged
+                                packages, under OUT (see SAMPLES below; OUT is emptied first)
+    skingen.py bench OUT        the skin-loading benchmark's package and its name lists
+
+A skin is a set of files (`Files`: relative name -> bytes) written either as a folder or as a
+.uiz zip package. `default_skin(key)` builds the sample skin "Default" from the tables below:
+LANGUAGES (one record of LanguageList.xml and one language folder each), STRINGS (the
+LanguageString.xml of each language), TEMPLATES (CustomReg.xml) and IMAGES (drawn here, at the
+skin's root under images/). Window files of later tests go into WINDOW_FILES: name -> function
+(language code) -> XML text, written into every language folder; add to it with
+`add_window_file`. Skins of other shapes (variants, edge cases) are written by write_samples.
+
+Images are drawn by this script in plain formats (BMP 24 and 32 bits, RGBA PNG, TGA), so that
+their pixels are known exactly: the palette below names their colours.
+"""
+import io
+import os
+import random
+import shutil
+import struct
+import sys
+import zipfile
+import zlib
+
+# --- images ----------------------------------------------------------------------------------
+
+# Colours as (red, green, blue) of the product's palette: brand blue, its hover (+8 %) and
+# pressed (-10 %) forms, and the signal colours.
+BRAND = (0x1E, 0x6F, 0xD9)
+BRAND_HOVER = (0x35, 0x80, 0xE0)
+BRAND_PRESSED = (0x1B, 0x64, 0xC3)
+SAFE = (0x2E, 0x9E, 0x5B)
+WARNING = (0xE8, 0xA3, 0x3D)
+DANGER = (0xD9, 0x3A, 0x3A)
+GROUND = (0xF4, 0xF6, 0xF9)
+HAIRLINE = (0xE2, 0xE6, 0xEC)
+TEXT = (0x1F, 0x23, 0x29)
+WHITE = (0xFF, 0xFF, 0xFF)
+
+
+class Picture:
+    """A width x height image of (r, g, b, a) pixels, row 0 at the top."""
+
+    def __init__(self, width, height, fill=(0, 0, 0, 255)):
+        self.width, self.height = width, height
+        self.pixels = [[tuple(fill)] * width for _ in range(height)]
+
+    def fill(self, left, top, right, bottom, colour):
+        colour = tuple(colour) + (() if len(colour) == 4 else (255,))
+        for y in range(max(top, 0), min(bottom, self.height)):
+            row = self.pixels[y]
+            for x in range(max(left, 0), min(right, self.width)):
+                row[x] = colour
+
+    def bmp(self, bits=24):
+        """A bottom-up BI_RGB bitmap; 32 bits keep the alpha channel in the fourth byte."""
+        step = 3 if bits == 24 else 4
+        stride = (self.width * step + 3) & ~3
+        rows = []
+        for row in reversed(self.pixels):
+            data = bytearray()
+            for r, g, b, a in row:
+                data += bytes((b, g, r)) if bits == 24 else bytes((b, g, r, a))
+            rows.append(bytes(data) + b"\0" * (stride - len(data)))
+        image = b"".join(rows)
+        info = struct.pack("<IiiHHIIiiII", 40, self.width, self.height, 1, bits, 0, len(image), 2835, 2835, 0, 0)
+        header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(image), 0, 0, 14 + len(info))
+        return header + info + image
+
+    def png(self):
+        """An 8-bit RGBA PNG."""
+        raw = b"".join(b"\0" + b"".join(bytes(p) for p in row) for row in self.pixels)
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
+        return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+    def tga(self):
+        """An uncompressed 32-bit true-colour TGA, rows from the top."""
+        header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, self.width, self.height, 32, 0x28)
+        return header + b"".join(bytes((b, g, r, a)) for row in self.pixels for r, g, b, a in row)
+
+
+def three_state_strip(width, colours=(BRAND, BRAND_HOVER, BRAND_PRESSED)):
+    """Normal, hover and pressed side by side, each width // 3 wide (the rest stays black)."""
+    picture = Picture(width, 20)
+    part = width // 3
+    for index, colour in enumerate(colours):
+        picture.fill(index * part, 0, (index + 1) * part, 20, colour)
+    return picture
+
+
+# The nine-part frame: 20 x 20 with 5-pixel margins; every corner has its own colour.
+FRAME_MARGIN = 5
+FRAME_CORNERS = {"left_top": DANGER, "right_top": SAFE, "left_bottom": WARNING, "right_bottom": BRAND}
+
+
+def nine_part_frame():
+    picture = Picture(20, 20, HAIRLINE + (255,))  # edges
+    picture.fill(FRAME_MARGIN, FRAME_MARGIN, 20 - FRAME_MARGIN, 20 - FRAME_MARGIN, WHITE)  # centre
+    near, far = (0, FRAME_MARGIN), (20 - FRAME_MARGIN, 20)
+    for name, (xs, ys) in {"left_top": (near, near), "right_top": (far, near),
+                           "left_bottom": (near, far), "right_bottom": (far, far)}.items():
+        picture.fill(xs[0], ys[0], xs[1], ys[1], FRAME_CORNERS[name])
+    return picture
+
+
+def alpha_badge(size=24, colour=SAFE):
+    """A disc of `colour` with alpha 255 inside and 0 outside (colour black there)."""
+    picture = Picture(size, size, (0, 0, 0, 0))
+    centre = (size - 1) / 2
+    for y in range(size):
+        for x in range(size):
+            if (x - centre) ** 2 + (y - centre) ** 2 <= (size / 2 - 1) ** 2:
+                picture.pixels[y][x] = tuple(colour) + (255,)
+    return picture
+
+
+def logo(colour):
+    """A 48 x 48 logo: a shield-like block of `colour` on white."""
+    picture = Picture(48, 48, WHITE + (255,))
+    picture.fill(8, 6, 40, 30, colour)
+    for step in range(12):
+        picture.fill(8 + step + step // 2, 30 + step, 40 - step - step // 2, 31 + step, colour)
+    return picture
+
+
+# Image files of the sample skin, at the skin's root (the custom skin replaces images/logo.bmp
+# with a green one).
+IMAGES = {
+    "images/strip3.bmp": lambda: three_state_strip(90).bmp(),
+    "images/strip3_91.bmp": lambda: three_state_strip(91).bmp(),
+    "images/frame9.bmp": lambda: nine_part_frame().bmp(),
+    "images/badge32.bmp": lambda: alpha_badge(colour=DANGER).bmp(32),
+    "images/badge.png": lambda: alpha_badge(colour=SAFE).png(),
+    "images/badge.tga": lambda: alpha_badge(colour=WARNING).tga(),
+    "images/logo.bmp": lambda: logo(BRAND).bmp(),
+}
+
+# --- language tables --------------------------------------------------------------------------
+
+# LanguageList.xml of the sample skin: (code, file, name, lang_name); every record has key
+# Default (or the key the skin is written under), font_name "宋体" and font_px 12.
+LANGUAGES = [
+    (2052, "2052", "默认皮肤", "简体中文"),
+    (1033, "1033", "Default skin", "English"),
+]
+
+# LanguageString.xml per language: id -> text. Keys that differ only in case are two keys.
+STRINGS = {
+    2052: {
+        "Menu.File": "文件",
+        "Menu.Scan": "扫描",
+        "menu.scan": "快速扫描",
+        "Menu.Quick": "快速扫描",
+        "Menu.Full": "全盘扫描",
+        "Menu.Setting": "设置",
+        "Menu.Exit": "退出",
+        "Menu.Help": "帮助",
+        "Menu.About": "关于",
+        "Window.Title": "皮肤测试",
+        "Label.Folder": "文件夹皮肤",
+        "Label.Package": "压缩包皮肤",
+        "Label.Custom": "自定义",
+    },
+    1033: {
+        "Menu.File": "File",
+        "Menu.Scan": "Scan",
+        "menu.scan": "Quick scan",
+        "Menu.Quick": "Quick scan",
+        "Menu.Full": "Full scan",
+        "Menu.Setting": "Settings",
+        "Menu.Exit": "Exit",
+        "Menu.Help": "Help",
+        "Menu.About": "About",
+        "Window.Title": "Skin test",
+        "Label.Folder": "Folder skin",
+        "Label.Package": "Package skin",
+        "Label.Custom": "Custom",
+    },
+}
+# Ids written as element text instead of a "value" attribute.
+TEXT_FORM_IDS = {"Menu.Setting", "Menu.Exit"}
+# What the custom skin C1 replaces (every language): one string.
+CUSTOM_STRINGS = {"Menu.Help": "帮助（自定义）"}
+
+# CustomReg.xml: two templates; the third child repeats the first name and is dropped.
+TEMPLATES = """<CustomReg>
+  <button_ok x="0" y="0" width="80" height="28" text="#Menu.File"><panel filltype="1" fillvalue="14250782"/></button_ok>
+  <title_bar height="40" filltype="1" fillvalue="14250782" caption="标题"/>
+  <button_ok x="9" y="9" width="9" height="9"/>
+</CustomReg>
+"""
+# The custom skin's CustomReg.xml: a template the skin already has (the skin's wins) and one
+# of its own.
+CUSTOM_TEMPLATES = """<CustomReg>
+  <title_bar height="99"/>
+  <status_bar height="28" caption="状态"/>
+</CustomReg>
+"""
+
+# Window files of later tests: name -> function(code) -> XML text.
+WINDOW_FILES = {}
+
+
+def add_window_file(name, make):
+    WINDOW_FILES[name] = make
+
+
+def xml_escape(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+def language_list(key, languages=LANGUAGES, extra=""):
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<LanguageList>"]
+    for code, folder, name, lang_name in languages:
+        lines.append(f'  <Language key="{key}" code="{code}" file="{folder}" name="{xml_escape(name)}" '
+                     f'lang_name="{xml_escape(lang_name)}" font_name="宋体" font_px="12"/>')
+    lines.append(extra + "</LanguageList>\n")
+    return "\n".join(lines).encode("utf-8")
+
+
+def language_strings(strings, declaration='<?xml version="1.0" encoding="UTF-8"?>\n'):
+    """The table as text: "value" attributes, element text for TEXT_FORM_IDS, and the edge
+    entries the parser must handle (value over text, no id, a repeated id)."""
+    lines = [declaration + "<LanguageString>"]
+    for key, value in strings.items():
+        if key in TEXT_FORM_IDS:
+            lines.append(f'  <String id="{key}">{xml_escape(value)}</String>')
+        else:
+            lines.append(f'  <String id="{key}" value="{xml_escape(value)}"/>')
+    lines.append('  <String id="Edge.Both" value="属性">正文</String>')
+    lines.append('  <String value="无键"/>')
+    lines.append('  <String id="Edge.Repeated" value="第一"/>')
+    lines.append('  <String id="Edge.Repeated" value="第二"/>')
+    lines.append("</LanguageString>\n")
+    return "\n".join(lines)
+
+
+# --- skins as files ---------------------------------------------------------------------------
+
+
+class Files(dict):
+    """Relative name ("/" separated) -> bytes."""
+
+    def write_folder(self, folder):
+        for name, data in self.items():
+            path = os.path.join(folder, *name.split("/"))
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as out:
+                out.write(data)
+
+    def write_zip(self, path, ansi_names=()):
+        """Deflated entries; names in `ansi_names` are stored as GBK bytes (no UTF-8 flag), as
+        a Chinese system's packer stores them."""
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as package:
+            for name, data in self.items():
+                info = _GbkZipInfo(name) if name in ansi_names else zipfile.ZipInfo(name)
+                info.compress_type = zipfile.ZIP_DEFLATED
+                info.external_attr = 0o644 << 16
+                package.writestr(info, data)
+
+
+class _GbkZipInfo(zipfile.ZipInfo):
+    def _encodeFilenameFlags(self):
+        return self.filename.encode("gbk"), self.flag_bits
+
+
+def default_skin(key="Default"):
+    files = Files()
+    files["LanguageList.xml"] = language_list(
+        key, extra=f'  <Language key="{key}" file="2052" name="没有代码"/>\n')
+    for code, folder, _, _ in LANGUAGES:
+        files[f"{folder}/LanguageString.xml"] = language_strings(STRINGS[code]).encode("utf-8")
+        files[f"{folder}/CustomReg.xml"] = ('<?xml version="1.0" encoding="UTF-8"?>\n' + TEMPLATES).encode("utf-8")
+        for name, make in WINDOW_FILES.items():
+            files[f"{folder}/{name}"] = make(code).encode("utf-8")
+    # The Chinese table again: in GBK without a declaration, and in UTF-8 with a byte-order mark.
+    files["2052/LanguageString.gbk.xml"] = language_strings(STRINGS[2052], declaration="").encode("gbk")
+    files["2052/LanguageString.bom.xml"] = b"\xef\xbb\xbf" + language_strings(STRINGS[2052], declaration="").encode("utf-8")
+    for name, make in IMAGES.items():
+        files[name] = make()
+    return files
+
+
+def custom_skin():
+    """C1 completes every Default record (code 0): one string and one image replaced."""
+    files = Files()
+    files["LanguageList.xml"] = '<?xml version="1.0" encoding="UTF-8"?>\n<LanguageList>\n  <Language key="Default" code="0" file="c"/>\n</LanguageList>\n'.encode("utf-8")
+    table = "".join(f'  <String id="{k}" value="{xml_escape(v)}"/>\n' for k, v in CUSTOM_STRINGS.items())
+    files["c/LanguageString.xml"] = ('<?xml version="1.0" encoding="UTF-8"?>\n<LanguageString>\n' + table + "</LanguageString>\n").encode("utf-8")
+    files["c/CustomReg.xml"] = ('<?xml version="1.0" encoding="UTF-8"?>\n' + CUSTOM_TEMPLATES).encode("utf-8")
+    files["images/logo.bmp"] = logo(SAFE).bmp()
+    return files
+
+
+# --- the sample tree --------------------------------------------------------------------------
+
+# Folder names under OUT.
+SAMPLES = """
+full/skin/Default/      the sample skin as a folder (key Default, languages 2052 and 1033)
+full/skin/Pack.uiz      the same as a package (key Pack), with images/扫描.bmp stored in GBK
+                        and case/Entry.xml before case/ENTRY.xml
+full/skin/Folder.uiz/   a folder whose name ends in .uiz (key FolderUiz)
+full/skin/Caps.UIZ      a package with a capital extension (key Caps): never read
+full/skin/Empty.uiz     0 bytes
+full/skin/NoList/       a folder without LanguageList.xml
+full/skin/Bad/          a malformed LanguageList.xml
+full/custom/C1/         key Default, code 0, file "c": one string and one image replaced
+single/skin/Default/    the sample skin alone, for the file-system order of the first record
+xml/                    encoding cases of the attribute tree
+damaged/                packages whose entry declares a size it does not hold (DAMAGED)
+"""
+
+# Encoding cases: file -> (bytes, code page the tree must find). The value of <t v="..."/>
+# is always XML_CASE_TEXT.
+XML_CASE_TEXT = "扫描设置"
+
+
+def xml_cases():
+    body = f'<r><t v="{XML_CASE_TEXT}">{XML_CASE_TEXT}</t></r>'
+    return {
+        "decl_utf8.xml": ('<?xml version="1.0" encoding="UTF-8"?>' + body).encode("utf-8"),
+        "decl_utf8_lower.xml": ('<?xml version="1.0" encoding="utf8"?>' + body).encode("utf-8"),
+        "decl_no_encoding.xml": ('<?xml version="1.0"?>' + body).encode("utf-8"),
+        "bom.xml": b"\xef\xbb\xbf" + body.encode("utf-8"),
+        "gbk_plain.xml": body.encode("gbk"),
+        "gbk_declared.xml": ('<?xml version="1.0" encoding="GBK"?>' + body).encode("gbk"),
+    }
+
+
+# Packages with one entry, DAMAGED_ENTRY, whose declared uncompressed size (in both headers) is
+# changed: above the loaders' 16 MiB cap, larger than the data, smaller than the data.
+DAMAGED_ENTRY = "LanguageList.xml"
+DAMAGED = {"huge.uiz": lambda size: 16 * 1024 * 1024 + 1, "long.uiz": lambda size: size + 10,
+           "short.uiz": lambda size: size - 10}
+
+
+def damaged_package(declare):
+    data = language_list("Damaged")
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as package:
+        package.writestr(DAMAGED_ENTRY, data)
+    package_bytes = bytearray(buffer.getvalue())
+    size = struct.pack("<I", declare(len(data)))
+    local = package_bytes.index(b"PK\x03\x04")
+    central = package_bytes.index(b"PK\x01\x02")
+    package_bytes[local + 22:local + 26] = size  # uncompressed size of the local header
+    package_bytes[central + 24:central + 28] = size  # and of the central directory
+    return bytes(package_bytes)
+
+
+def write_samples(out):
+    if os.path.isdir(out):
+        shutil.rmtree(out)
+    skin = os.path.join(out, "full", "skin")
+    default_skin().write_folder(os.path.join(skin, "Default"))
+    pack = default_skin("Pack")
+    pack["images/扫描.bmp"] = three_state_strip(30, (DANGER, DANGER, DANGER)).bmp()
+    # Two names that differ only in case: a lookup in any case finds the first one.
+    pack["case/Entry.xml"] = b'<r v="first"/>'
+    pack["case/ENTRY.xml"] = b'<r v="second"/>'
+    pack.write_zip(os.path.join(skin, "Pack.uiz"), ansi_names={"images/扫描.bmp"})
+    Files({"LanguageList.xml": language_list("FolderUiz", LANGUAGES[:1])}).write_folder(os.path.join(skin, "Folder.uiz"))
+    Files({"LanguageList.xml": language_list("Caps")}).write_zip(os.path.join(skin, "Caps.UIZ"))
+    open(os.path.join(skin, "Empty.uiz"), "wb").close()
+    Files({"2052/LanguageString.xml": language_strings(STRINGS[2052]).encode("utf-8")}).write_folder(os.path.join(skin, "NoList"))
+    Files({"LanguageList.xml": b'<LanguageList><Language key="Bad" code="2052" file="2052"></LanguageList>'}).write_folder(os.path.join(skin, "Bad"))
+    custom_skin().write_folder(os.path.join(out, "full", "custom", "C1"))
+    default_skin().write_folder(os.path.join(out, "single", "skin", "Default"))
+    os.makedirs(os.path.join(out, "single", "custom"))
+    Files(xml_cases()).write_folder(os.path.join(out, "xml"))
+    Files({name: damaged_package(declare) for name, declare in DAMAGED.items()}).write_folder(os.path.join(out, "damaged"))
+
+
+# --- the benchmark package --------------------------------------------------------------------
+
+BENCH_IMAGES = 400
+BENCH_WINDOWS = 60
+BENCH_STRINGS = 5000
+
+
+def bench_window(index, rng):
+    items = []
+    for item in range(rng.randint(20, 60)):
+        items.append(f'  <panel id="{index * 100 + item}" x="{rng.randint(0, 600)}" y="{rng.randint(0, 400)}" '
+                     f'width="{rng.randint(10, 200)}" height="{rng.randint(10, 60)}" filltype="2" '
+                     f'fillvalue="images/b{rng.randrange(BENCH_IMAGES):03d}.bmp">\n'
+                     f'    <string_item text="#Key.{rng.randrange(BENCH_STRINGS)}" txt_color="2041689"/>\n  </panel>')
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<mainframe width="780" height="540" use_memdc="1">\n'
+            + "\n".join(items) + "\n</mainframe>\n")
+
+
+def write_bench(out):
+    """OUT/skin/Bench.uiz (key Bench, language 2052) with images of mixed sizes and bit depths,
+    window files and a large language table; OUT/images.txt and OUT/windows.txt list the names."""
+    if os.path.isdir(out):
+        shutil.rmtree(out)
+    rng = random.Random(18)
+    files = Files()
+    files["LanguageList.xml"] = language_list("Bench", LANGUAGES[:1])
+    table = "".join(f'  <String id="Key.{n}" value="文本{n} 扫描设置"/>\n' for n in range(BENCH_STRINGS))
+    files["2052/LanguageString.xml"] = ('<?xml version="1.0" encoding="UTF-8"?>\n<LanguageString>\n' + table + "</LanguageString>\n").encode("utf-8")
+    images = []
+    for n in range(BENCH_IMAGES):
+        width, height = rng.choice([(16, 16), (24, 24), (48, 48), (90, 28), (120, 40), (200, 60), (300, 90)])
+        picture = Picture(width, height)
+        for band in range(4):
+            colour = (rng.randrange(256), rng.randrange(256), rng.randrange(256), 255)
+            picture.fill(0, band * height // 4, width, (band + 1) * height // 4, colour)
+        name = f"images/b{n:03d}.bmp"
+        files[name] = picture.bmp(rng.choice((24, 32)))
+        images.append(name)
+    windows = []
+    for n in range(BENCH_WINDOWS):
+        name = f"window{n:02d}.xml"
+        files[f"2052/{name}"] = bench_window(n, rng).encode("utf-8")
+        windows.append(name)
+    files.write_zip(os.path.join(out, "skin", "Bench.uiz"))
+    os.makedirs(os.path.join(out, "custom"))
+    with open(os.path.join(out, "images.txt"), "w") as listing:
+        listing.write("\n".join(images) + "\n")
+    with open(os.path.join(out, "windows.txt"), "w") as listing:
+        listing.write("\n".join(windows) + "\n")
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("samples", "bench"):
+        sys.exit(__doc__)
+    (write_samples if sys.argv[1] == "samples" else write_bench)(sys.argv[2])
+
+
+if __name__ == "__main__":
+    main()
