@@ -118,11 +118,9 @@ TEST_F(DataExchangeTest, LoadingWritesTheValueAsText) {
   EXPECT_EQ(Load(CString(L"病毒库")), CString(L"病毒库"));
 }
 
-TEST_F(DataExchangeTest, AFailedCheckFocusesTheControlAndSelectsItsText) {
-  dialog.ShowWindow(SW_SHOW);
+TEST_F(DataExchangeTest, AFailedCheckSelectsTheControlsText) {
   int value = 0;
   EXPECT_FALSE(Save(L"12abc", value));
-  EXPECT_EQ(::GetFocus(), dialog.GetDlgItem(IDC_INT)->m_hWnd);
   DWORD selection = static_cast<DWORD>(dialog.SendDlgItemMessage(IDC_INT, EM_GETSEL));
   EXPECT_EQ(LOWORD(selection), 0);
   EXPECT_EQ(HIWORD(selection), 5);

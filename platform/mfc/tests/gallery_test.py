@@ -86,34 +86,33 @@ class Gallery:
         self.facts = {}
         self.boxes = []
 
+    def take(self, timeout):
+        """Reads one report; False at the end of the output."""
+        line = self.lines.get(timeout=timeout)
+        if line is None:
+            return False
+        print(line)
+        name, _, value = line.partition("=")
+        if name == "box":
+            self.boxes.append(value)
+        else:
+            self.facts[name] = value
+        return True
+
     def wait_for(self, key, timeout=60):
         """Reads reports until `key` arrives; answers its value."""
         while key not in self.facts:
-            line = self.lines.get(timeout=timeout)
-            if line is None:
+            if not self.take(timeout):
                 sys.exit(f"the gallery ended before reporting {key} (exit {self.process.wait()})")
-            name, _, value = line.partition("=")
-            print(line)
-            if name == "box":
-                self.boxes.append(value)
-            else:
-                self.facts[name] = value
         return self.facts[key]
 
     def finish(self):
+        """Lets the gallery end its course; answers its exit code once its reports are read."""
         self.process.stdin.write(b"finish\n")
         self.process.stdin.close()
         code = self.process.wait(timeout=60)
-        while True:
-            line = self.lines.get(timeout=10)
-            if line is None:
-                break
-            name, _, value = line.partition("=")
-            print(line)
-            if name == "box":
-                self.boxes.append(value)
-            else:
-                self.facts[name] = value
+        while self.take(timeout=10):
+            pass
         return code
 
 

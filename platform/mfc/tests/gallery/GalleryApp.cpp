@@ -4,9 +4,9 @@
 //      creation messages, the styles of PreSubclassWindow, GetDlgItem's and GetCurrentBitmap's
 //      objects, reflection to controls, data-exchange faults and exceptions in handlers; it
 //      leaves a temporary object behind.
-//   2. The message loop: after idle the temporary is gone; a save-file dialog is accepted; the
-//      modal data-exchange dialog opens beside the main window and reports "ready" with the
-//      screen point of the control that has a tooltip.
+//   2. The message loop: at its first idle time the temporary is gone; a save-file dialog is
+//      accepted; the modal data-exchange dialog opens beside the main window and reports
+//      "ready" with the screen point of the control that has a tooltip.
 //   3. The test moves the pointer there ("tooltip_shown"), takes its screenshot and writes
 //      "finish" on stdin: the exchange dialog takes new values and closes with OK.
 //   4. Two nested modal dialogs: the inner one posts WM_QUIT(7); both loops end and the program
@@ -34,6 +34,7 @@ std::wstring Flag(bool value) { return value ? L"1" : L"0"; }
 class CGalleryApp : public CWinApp {
  public:
   BOOL InitInstance() override;
+  BOOL OnIdle(LONG lCount) override;
   int ExitInstance() override;
   int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
 
@@ -46,6 +47,7 @@ class CGalleryApp : public CWinApp {
   void StartInput();
 
   CGalleryDlg m_dialog;
+  bool m_idleChecked = false;
 };
 
 CGalleryApp theApp;
@@ -82,7 +84,6 @@ void CGalleryApp::CheckObjects() {
   CWnd* plain = m_dialog.GetDlgItem(IDC_PLAINLIST);
   Record(L"getdlgitem_temporary", Flag(plain && !CWnd::FromHandlePermanent(plain->m_hWnd)));
   m_dialog.m_temporaryProbe = plain ? plain->m_hWnd : nullptr;
-  m_dialog.SetTimer(1, 150, nullptr);
 
   CClientDC screen(&m_dialog);
   {
@@ -176,6 +177,18 @@ void CGalleryApp::StartInput() {
     }
     ::PostMessageW(main, WM_APP_FINISH, 0, 0);
   }).detach();
+}
+
+// The first idle time of the loop: the temporary object made in InitInstance is gone.
+BOOL CGalleryApp::OnIdle(LONG lCount) {
+  BOOL more = CWinApp::OnIdle(lCount);
+  if (lCount >= 1 && !m_idleChecked) {
+    m_idleChecked = true;
+    bool gone = AfxGetThreadState()->m_mapHWND.LookupTemporary(m_dialog.m_temporaryProbe) == nullptr;
+    Record(L"temporary_after_idle", gone ? L"gone" : L"kept");
+    m_dialog.PostMessage(WM_APP_FILEDIALOG);
+  }
+  return more;
 }
 
 int CGalleryApp::ExitInstance() {

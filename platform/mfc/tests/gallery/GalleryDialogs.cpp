@@ -1,7 +1,6 @@
 #include "GalleryDialogs.h"
 
 #include <afxdlgs.h>
-#include <afximpl.h>
 
 #include <stdexcept>
 
@@ -9,7 +8,6 @@
 
 namespace {
 
-constexpr UINT_PTR kTemporaryTimer = 1;
 constexpr UINT_PTR kReadyTimer = 2;
 constexpr UINT_PTR kTipTimer = 3;
 constexpr int kGap = 12;
@@ -168,7 +166,6 @@ LRESULT CNestedDlg::OnInner(WPARAM, LPARAM) {
 // clang-format off
 BEGIN_MESSAGE_MAP(CGalleryDlg, CBandDialog)
   ON_BN_CLICKED(IDC_REFLECT, OnReflectClicked)
-  ON_WM_TIMER()
   ON_MESSAGE(WM_APP_FILEDIALOG, OnFileDialog)
   ON_MESSAGE(WM_APP_EXCHANGE, OnExchange)
   ON_MESSAGE(WM_APP_FINISH, OnFinish)
@@ -271,14 +268,6 @@ void CGalleryDlg::OnCancel() {
 }
 
 void CGalleryDlg::OnReflectClicked() { m_clickTrace.push_back(L"parent"); }
-
-void CGalleryDlg::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent != kTemporaryTimer) return CBandDialog::OnTimer(nIDEvent);
-  KillTimer(kTemporaryTimer);
-  bool gone = AfxGetThreadState()->m_mapHWND.LookupTemporary(m_temporaryProbe) == nullptr;
-  Record(L"temporary_after_idle", gone ? L"gone" : L"kept");
-  PostMessage(WM_APP_FILEDIALOG);
-}
 
 LRESULT CGalleryDlg::OnFileDialog(WPARAM, LPARAM) {
   wchar_t folder[MAX_PATH] = {};

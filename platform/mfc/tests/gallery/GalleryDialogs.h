@@ -103,7 +103,6 @@ class CGalleryDlg : public CBandDialog {
   BOOL OnInitDialog() override;
   void OnCancel() override;
   afx_msg void OnReflectClicked();
-  afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg LRESULT OnFileDialog(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnExchange(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnFinish(WPARAM wParam, LPARAM lParam);
