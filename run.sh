@@ -13,6 +13,9 @@ rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" >/dev/null
 echo "Program folder: $stage"
 (cd "$stage" && find . -type f | sort | sed 's|^\./|  |')
+files=$(find "$stage" -type f | wc -l)
+bytes=$(du -sb "$stage" | cut -f1)
+echo "Program folder size: $files files, $bytes bytes ($(du -sh "$stage" | cut -f1))"
 
 # A session of its own, so that the installed service never runs in the tests' prefix.
 session="$build/stage"
@@ -24,12 +27,16 @@ rm -rf "$target"
 cp -a "$stage" "$target"
 
 echo "Installing and starting the service Zynrp..."
-wine 'C:\Program Files\Zyn\Zynrp.exe' /install
-for _ in $(seq 30); do
-  wine sc query Zynrp 2>/dev/null | grep -q RUNNING && break
-  sleep 0.5
-done
+# "/install" waits until the service runs: exit code 1 when it could not be installed, 2 when it
+# never reached running.
+status=0
+wine 'C:\Program Files\Zyn\Zynrp.exe' /install || status=$?
 wine sc query Zynrp | tr -d '\r' | sed '/^$/d'
+if [ "$status" -ne 0 ]; then
+  echo "Zynrp /install failed with exit code $status" >&2
+  wine sc delete Zynrp >/dev/null 2>&1 || true
+  exit 1
+fi
 if [ -t 0 ]; then
   read -r -p "The service runs in $WINEPREFIX. Press Enter to stop it. " _
 fi

@@ -4,7 +4,7 @@
 
 #include <cwchar>
 
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -56,9 +56,9 @@ bool ProgramFolder(wchar_t (&out)[MAX_PATH + 1]) {
 }
 
 DWORD RenameEngineService() {
-  ZBServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  ZynServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
   if (!manager) return GetLastError();
-  ZBServiceHandle service(OpenServiceW(manager.Get(), kServiceName, SERVICE_CHANGE_CONFIG));
+  ZynServiceHandle service(OpenServiceW(manager.Get(), kServiceName, SERVICE_CHANGE_CONFIG));
   if (!service) return GetLastError();
   if (!ChangeServiceConfigW(service.Get(), SERVICE_NO_CHANGE, SERVICE_DEMAND_START, SERVICE_NO_CHANGE, nullptr,
                             nullptr, nullptr, nullptr, nullptr, nullptr, kServiceDisplayName))
@@ -73,10 +73,10 @@ bool CallDllRegistration(const wchar_t* path, BOOL registerServer) {
     ScopedOle ole;
     if (!ole.Ok()) return false;
     SetErrorMode(SEM_FAILCRITICALERRORS);
-    ZBModule dll(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    ZynModule dll(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (reinterpret_cast<UINT_PTR>(dll.Get()) <= 32) return false;
     using Entry = HRESULT(STDAPICALLTYPE*)();
-    const Entry entry = dll.Proc<Entry>(registerServer ? "DllRegisterServer" : "DllUnregisterServer");
+    const Entry entry = ZynGetProc<Entry>(dll.Get(), registerServer ? "DllRegisterServer" : "DllUnregisterServer");
     return entry && SUCCEEDED(entry());
   } catch (...) {
     return false;

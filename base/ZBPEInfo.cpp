@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-#include "ZBHandle.h"
+#include "ZBFileOpen.h"
+#include "ZynHandle.h"
 #include "ZBSignature.h"
 
 namespace {
@@ -27,7 +28,7 @@ ZBPEInfo::~ZBPEInfo() { UnloadTrustApi(); }
 
 BOOL ZBPEInfo::GetInfo(const wchar_t* path, ZBPEINFO* info, DWORD request) {
   return ZBCallBoundary([&] {
-    ZBHandle file(ZBOpenForRead(path));
+    ZynKernelHandle file(ZBOpenForRead(path));
     if (!file.IsValid()) ZB_THROW_SYS(L"打开文件 %ls 失败", path);
     Collect(file.Get(), path, info, request);
   });

@@ -4,7 +4,8 @@
 
 #include <softpub.h>
 
-#include "ZBHandle.h"
+#include "ZBFileOpen.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr LONG kExpired = static_cast<LONG>(0x800B0101);         // CERT_E_EXPIR
 
 template <class F>
 bool Take(HMODULE module, const char* name, F& slot) {
-  slot = ZBGetProc<F>(module, name);
+  slot = ZynGetProc<F>(module, name);
   return slot != nullptr;
 }
 
@@ -74,7 +75,7 @@ BOOL ZBPEInfo::VerifyTrust(const wchar_t* path, HANDLE file, ZBTrustInfo* trust)
   return ZBCallBoundary([&] {
     m_catalogFile.Free();
     LoadTrustApiOrThrow();
-    ZBHandle own;
+    ZynKernelHandle own;
     if (path) {
       own.Reset(ZBOpenForRead(path));
       if (!own.IsValid()) ZB_THROW_SYS(L"打开文件 %ls 失败", path);

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "ZBHandle.h"
+#include "ZBFileOpen.h"
+#include "ZynHandle.h"
 #include "ZBSignature.h"
 
 namespace {
@@ -107,7 +108,7 @@ uint32_t Below(uint32_t root, uint32_t offsetToData) {
 }  // namespace
 
 BOOL ZBVerifySignatureResource(const wchar_t* path, const ZBRsaPublicKey* key) {
-  ZBHandle file(ZBOpenForRead(path));
+  ZynKernelHandle file(ZBOpenForRead(path));
   if (!file.IsValid()) return FALSE;
   LONG ntOffset = 0;
   FileImage image;

@@ -7,27 +7,25 @@
 #include "ZBPEPublic.h"
 #include "ZBString.h"
 #include "ZBTLBlockArray.h"
+#include "ZynHandle.h"
 
 // A mutex for the base library's shared state.
 class ZBMutexLock {
  public:
   ZBMutexLock() : m_mutex(CreateMutexW(nullptr, FALSE, nullptr)) {}
-  ~ZBMutexLock() {
-    if (m_mutex) CloseHandle(m_mutex);
-  }
   ZBMutexLock(const ZBMutexLock&) = delete;
   ZBMutexLock& operator=(const ZBMutexLock&) = delete;
 
-  bool IsValid() const { return m_mutex != nullptr; }
+  bool IsValid() const { return m_mutex.IsValid(); }
   // True when the wait ended with the mutex owned.
   bool Wait(DWORD milliseconds) {
-    const DWORD r = WaitForSingleObject(m_mutex, milliseconds);
+    const DWORD r = WaitForSingleObject(m_mutex.Get(), milliseconds);
     return r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
   }
-  void Release() { ReleaseMutex(m_mutex); }
+  void Release() { ReleaseMutex(m_mutex.Get()); }
 
  private:
-  HANDLE m_mutex;
+  ZynKernelHandle m_mutex;
 };
 
 struct ZBSignerCacheEntry {

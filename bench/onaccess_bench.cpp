@@ -13,6 +13,7 @@
 
 #include "ControlRequests.h"
 #include "ServiceFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void WriteLargeFiles(const zyne2e::WorkFolder& work) {
   for (int i = 0; i < kLargeFiles; ++i) {
     const std::string tag = "file " + std::to_string(i) + " ";
     bytes.replace(0, tag.size(), tag);
-    zyne2e::WriteWholeFile(LargeFile(work, i), bytes);
+    zyntest::WriteBytes(LargeFile(work, i), bytes);
   }
 }
 
@@ -71,8 +72,8 @@ int main() {
   zyne2e::WorkFolder work(L"zyn_bench_onaccess");
   // Written before protection is on, so that the driver's watch mode leaves them alone.
   const std::wstring cached = work / L"cached.exe", plain = work / L"plain.gz";
-  zyne2e::WriteWholeFile(cached, "an ordinary file");
-  zyne2e::WriteWholeFile(plain, "an ordinary file");
+  zyntest::WriteBytes(cached, "an ordinary file");
+  zyntest::WriteBytes(plain, "an ordinary file");
   WriteLargeFiles(work);
   if (!folder.StartService() ||
       folder.RunAs(L"e2e_onaccess_client.exe", L"Zynvg.exe", L"\"" + (folder / L"bench_client.out") + L"\" on",

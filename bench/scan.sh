@@ -30,9 +30,9 @@ python3 - "$tree" <<'PY'
 import os, random, sys, zipfile
 root = sys.argv[1]
 rng = random.Random(9)
-eicar = (b"X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-"
-         b"ANTIVIRUS-TEST-FILE!$H+H*")
-pattern = b"ZYN-DISIxxxxNFECT-TEST-PATTERN"
+# The test patterns are kept reversed, so that no file of the tree holds one.
+eicar = b"*H+H$!ELIF-TSET-SURIVITNA-DRADNATS-RACIE$}7)CC7)^P(45XZP\\4[PA@%P!O5X"[::-1]
+pattern = b"NRETTAP-TSET-TCEFNxxxxISID-NYZ"[::-1]
 def size():
     r = rng.random()
     if r < 0.75: return rng.randint(256, 4096)

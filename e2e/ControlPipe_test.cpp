@@ -12,6 +12,8 @@
 #include "ControlRequests.h"
 #include "EngineFixture.h"
 #include "ServiceFolder.h"
+#include "TestFiles.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -29,17 +31,15 @@ class Running {
  public:
   explicit Running(HANDLE process) : m_process(process) {}
   ~Running() {
-    if (m_process == nullptr) return;
-    TerminateProcess(m_process, 1);
-    CloseHandle(m_process);
+    if (m_process) TerminateProcess(m_process.Get(), 1);
   }
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
-  DWORD Pid() const { return m_process != nullptr ? GetProcessId(m_process) : 0; }
-  bool WaitEnd(DWORD timeoutMs) const { return WaitForSingleObject(m_process, timeoutMs) == WAIT_OBJECT_0; }
+  DWORD Pid() const { return m_process ? GetProcessId(m_process.Get()) : 0; }
+  bool WaitEnd(DWORD timeoutMs) const { return WaitForSingleObject(m_process.Get(), timeoutMs) == WAIT_OBJECT_0; }
 
  private:
-  HANDLE m_process;
+  ZynKernelHandle m_process;
 };
 
 struct RuleCase {
@@ -56,13 +56,13 @@ class ControlPipe : public ::testing::Test {
     folder.SetSetting(37, 0);  // level 0: every file, listed extensions only (the default)
     // Written before protection is on, so that the driver's watch mode leaves them alone.
     for (const wchar_t* name : {L"clean.exe", L"cached.exe", L"queued.exe", L"viewed.exe", L"plain.gz"})
-      zyne2e::WriteWholeFile(work / name, "an ordinary file");
-    zyne2e::WriteWholeFile(work / L"eicar.com", enginetest::EicarBytes());
+      zyntest::WriteBytes(work / name, "an ordinary file");
+    zyntest::WriteBytes(work / L"eicar.com", enginetest::EicarBytes());
     CreateDirectoryW((work / L"Cache.IE5").c_str(), nullptr);
-    zyne2e::WriteWholeFile(work / L"Cache.IE5\\index.dat", enginetest::EicarBytes());
+    zyntest::WriteBytes(work / L"Cache.IE5\\index.dat", enginetest::EicarBytes());
     CreateDirectoryW((work / L"recv").c_str(), nullptr);
-    zyne2e::WriteWholeFile(work / L"recv\\incoming.tmp", "part of a file");
-    zyne2e::WriteWholeFile(work / L"recv\\received.doc", "");
+    zyntest::WriteBytes(work / L"recv\\incoming.tmp", "part of a file");
+    zyntest::WriteBytes(work / L"recv\\received.doc", "");
   }
 
   // True once the client's output has a line starting with `prefix`.
@@ -128,7 +128,7 @@ TEST_F(ControlPipe, RequestsReachEachRuleTheCacheTheTrustedProcessesAndTheMessen
   EXPECT_EQ(Answer(kSomeProcess, kMessengerTmp, work / L"recv\\incoming.tmp"), 1);
   ASSERT_TRUE(Eventually([&] { return Answer(messenger.Pid(), kMessengerTmp, work / L"recv\\incoming.tmp") == 13; },
                          kProcessWatchMs));
-  zyne2e::WriteWholeFile(work / L"recv\\received.doc", "the received file");
+  zyntest::WriteBytes(work / L"recv\\received.doc", "the received file");
   ASSERT_TRUE(client.WaitEnd(kClientEndMs));
   const std::wstring lines = zyne2e::ReadUtf8File(out);
   EXPECT_EQ(zyne2e::LinesOf(lines, L"FN "), std::vector<std::wstring>{work / L"recv\\received.doc"});

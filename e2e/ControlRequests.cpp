@@ -27,13 +27,4 @@ bool WaitForOnAccessScanner(const std::wstring& cleanFile, DWORD timeoutMs) {
   return Eventually([&] { return Answer(kSomeProcess, kFlRequestForced, cleanFile) == 1; }, timeoutMs);
 }
 
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == bytes.size();
-}
-
 }  // namespace zyne2e

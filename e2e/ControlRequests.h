@@ -26,7 +26,4 @@ bool Eventually(const std::function<bool()>& probe, DWORD timeoutMs);
 // Waits until the service's scanner is up: a forced request for the clean file is allowed.
 bool WaitForOnAccessScanner(const std::wstring& cleanFile, DWORD timeoutMs = 150000);
 
-// Writes the bytes as the whole file.
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes);
-
 }  // namespace zyne2e

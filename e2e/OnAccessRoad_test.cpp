@@ -7,10 +7,10 @@
 #include <SectionMgr.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "ServiceFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -89,14 +89,14 @@ TEST_P(OnAccessRoad, ADetectedFileIsQuarantinedDeletedLoggedAndReportedWhileProt
 INSTANTIATE_TEST_SUITE_P(SafeModeAndService, OnAccessRoad,
                          ::testing::Values(zyne2e::ServiceMode::kSafeMode, zyne2e::ServiceMode::kService));
 
-// A driver whose scanner does not start: "SO" 1 answers 2 (protection could not be started), a
-// repeated "SO" 1 answers 2 again without a new attempt, and only "SO" 0 then "SO" 1 tries again.
+// A driver whose scanner does not start (the driver's test build with its switch file): "SO" 1
+// answers 2 (protection could not be started), a repeated "SO" 1 answers 2 again without a new
+// attempt, and only "SO" 0 then "SO" 1 tries again.
 TEST(OnAccessSwitch, AFailedProtectionStartIsReportedAndTriedAgainAfterSwitchingOff) {
   ServiceFolder folder;
+  ASSERT_TRUE(folder.CopyFromBin(L"testbuild\\BDFLTLIB.DLL", L"BDFLTLIB.DLL"));
   const std::wstring failSwitch = folder / L"BDFLTLIB.fail";
-  {
-    std::ofstream(failSwitch.c_str()) << "StartScanner";
-  }
+  ASSERT_TRUE(zyntest::WriteBytes(failSwitch, "StartScanner"));
   ASSERT_TRUE(folder.StartService());
   const std::wstring out = folder / L"onaccess_client.out";
 

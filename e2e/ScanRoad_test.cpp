@@ -8,13 +8,12 @@
 #include <ToKillList.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "EngineFixture.h"
 #include "ServiceFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -26,16 +25,9 @@ using enginetest::Narrow;
 constexpr DWORD kClientMs = 240000;
 const std::string kCleanBody(4096, 'c');
 
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  std::ofstream(path.c_str(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using zyntest::Exists;
+using zyntest::ReadBytes;
+using zyntest::WriteBytes;
 
 // A folder as a scan path: no "\" before the closing quote of the client's command line.
 std::wstring ScanPath(const WorkFolder& folder) { return folder.Path().substr(0, folder.Path().size() - 1); }
@@ -53,6 +45,7 @@ class ScanRoad : public ::testing::Test {
     CreateDirectoryW((tree_ / L"zip").c_str(), nullptr);
     CreateDirectoryW((tree_ / L"win32").c_str(), nullptr);
     WriteBytes(eicar_, enginetest::EicarBytes());
+    WriteBytes(hidden_, enginetest::EicarBytes());
     ASSERT_TRUE(enginetest::WriteZip(zip_, {{"readme.txt", kCleanBody}, {"eicar.com", enginetest::EicarBytes()}}));
     WriteBytes(patched_, enginetest::WithPattern(kCleanBody, 100));
     WriteBytes(clean_, kCleanBody);
@@ -70,6 +63,7 @@ class ScanRoad : public ::testing::Test {
   ServiceFolder folder_;
   WorkFolder tree_{L"zyn_e2e_scan"};
   const std::wstring eicar_ = tree_ / L"plain\\eicar.com";
+  const std::wstring hidden_ = tree_ / L"plain\\.hidden.com";  // a name beginning with a dot
   const std::wstring zip_ = tree_ / L"zip\\pack.zip";
   const std::wstring patched_ = tree_ / L"win32\\patched.exe";
   const std::wstring clean_ = tree_ / L"plain\\clean.txt";
@@ -83,6 +77,7 @@ TEST_P(ScanRoadModes, ACustomScanReportsTheThreatsAndTheListTaskHandlesThem) {
   SCOPED_TRACE(std::string(scan.begin(), scan.end()));
   const std::vector<std::wstring> threats = LinesOf(scan, L"THREAT ");
   EXPECT_TRUE(AnyContains(threats, eicar_, L"EICAR-Test-File"));
+  EXPECT_TRUE(AnyContains(threats, hidden_, L"EICAR-Test-File"));
   EXPECT_TRUE(AnyContains(threats, L"pack.zip", L"EICAR-Test-File"));
   EXPECT_TRUE(AnyContains(threats, patched_, L"Win32.Zyn.TestPattern"));
   EXPECT_FALSE(AnyContains(threats, clean_, L""));
@@ -117,11 +112,18 @@ INSTANTIATE_TEST_SUITE_P(SafeModeAndService, ScanRoadModes,
                          ::testing::Values(zyne2e::ServiceMode::kSafeMode, zyne2e::ServiceMode::kService));
 
 // The main program goes away during a scan: the host's next delivery fails more than 5000 ms after
-// the last answered message, and it stops the scan.
+// the last answered message, and it stops the scan. The scanned tree is slow enough to outlast
+// that: archives each with a large member of zeros, which the engine takes its time to read.
 TEST_F(ScanRoad, AScanWhoseClientWasKilledIsStoppedAndLogged) {
+  WorkFolder slow{L"zyn_e2e_slow"};
+  ASSERT_TRUE(enginetest::WriteZip(slow / L"slow0.zip", {{"zeros.bin", std::string(64u << 20, '\0')}}));
+  for (int copy = 1; copy < 40; ++copy)
+    ASSERT_TRUE(CopyFileW((slow / L"slow0.zip").c_str(), (slow / (L"slow" + std::to_wstring(copy) + L".zip")).c_str(),
+                          FALSE));
   ASSERT_TRUE(folder_.StartService());
   const std::wstring out = folder_ / L"scan_client_hang.out";
-  HANDLE client = folder_.StartAs(L"e2e_scan_client.exe", L"Zynvg.exe", L"\"" + out + L"\" hang -");
+  const std::wstring arguments = L"\"" + out + L"\" hang \"" + ScanPath(slow) + L"\"";
+  HANDLE client = folder_.StartAs(L"e2e_scan_client.exe", L"Zynvg.exe", arguments);
   ASSERT_NE(client, nullptr);
   bool running = false;
   for (int waited = 0; waited < 600 && !running; ++waited) {

@@ -1,14 +1,13 @@
 #include "ServiceFolder.h"
 
-#include <MonitorCheck.h>
-
-#include "Utf8Text.h"
-
 #include <fstream>
-#include <memory>
-#include <type_traits>
 #include <iterator>
 #include <vector>
+
+#include "InstalledService.h"
+#include "MonitorCheck.h"
+#include "Utf8Text.h"
+#include "ZynHandle.h"
 
 namespace zyne2e {
 
@@ -16,105 +15,60 @@ namespace {
 
 constexpr DWORD kStartMs = 30000;
 
-const wchar_t* const kServiceFiles[] = {
-    L"Zynrp.exe",   L"Zynrp.ini",    L"Stowbin.dll",  L"wlist.dll",    L"antirk.dll",
-    L"CrashReport.dll", L"SCAN.DLL", L"Wrapper.dll",  L"Router.dll",   L"BDFLTLIB.DLL",
-    L"bdfsfltr.sys", L"bdfsfltr.inf", L"bdfsfltr.reg", L"AVCheck.dll", L"Zynverify.dll"};
-
 bool PipeExists(const wchar_t* name) { return WaitNamedPipeW(name, 0) || GetLastError() == ERROR_SEM_TIMEOUT; }
 
-using ScHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, decltype(&CloseServiceHandle)>;
-
-ScHandle OpenZynrp(DWORD access) {
-  const ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT), &CloseServiceHandle);
-  return ScHandle(manager ? OpenServiceW(manager.get(), CMonitorCheck::kServiceName, access) : nullptr,
-                  &CloseServiceHandle);
-}
-
-SERVICE_STATUS_PROCESS InstalledServiceStatus() {
-  SERVICE_STATUS_PROCESS status = {};
-  DWORD needed = 0;
-  if (ScHandle service = OpenZynrp(SERVICE_QUERY_STATUS))
-    QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof(status),
-                         &needed);
-  return status;
-}
-
-bool InstalledServiceRuns() { return InstalledServiceStatus().dwCurrentState == SERVICE_RUNNING; }
-
-// Ends the installed service's process and deletes the service.
-void RemoveZynrp() {
-  ScHandle service = OpenZynrp(SERVICE_ALL_ACCESS);
-  if (!service) return;
-  if (const DWORD pid = InstalledServiceStatus().dwProcessId) {
-    if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, kStartMs);
-      CloseHandle(process);
-    }
-  }
-  DeleteService(service.get());
-}
-
 bool SafeModeRuns() {
-  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, CMonitorCheck::kSafeModeMutex);
-  if (mutex == nullptr) return false;
-  CloseHandle(mutex);
-  return true;
+  return ZynKernelHandle(OpenMutexW(SYNCHRONIZE, FALSE, CMonitorCheck::kSafeModeMutex)).IsValid();
 }
 
 }  // namespace
 
-ServiceFolder::ServiceFolder() {
-  for (const wchar_t* file : kServiceFiles) CopyFromBin(file);
-  CreateDirectoryW((Path() + L"Plugins").c_str(), nullptr);
-  CopyFromBin(L"Plugins\\zyn.ndb");
-}
+ServiceFolder::ServiceFolder() : m_staged(CopyProgramFolder()) {}
 
 ServiceFolder::~ServiceFolder() {
-  if (m_service != nullptr) {
-    if (WaitForSingleObject(m_service, 0) == WAIT_TIMEOUT) StopService();
-    if (WaitForSingleObject(m_service, 0) == WAIT_TIMEOUT) TerminateProcess(m_service, 1);
-    WaitForSingleObject(m_service, 5000);
-    CloseHandle(m_service);
+  if (m_service) {
+    if (WaitForSingleObject(m_service.Get(), 0) == WAIT_TIMEOUT) StopService();
+    if (WaitForSingleObject(m_service.Get(), 0) == WAIT_TIMEOUT) TerminateProcess(m_service.Get(), 1);
+    WaitForSingleObject(m_service.Get(), 5000);
   }
   DeleteInstalledService();
 }
 
 bool ServiceFolder::StartService(ServiceMode mode) {
+  if (!m_staged) return false;
   if (mode == ServiceMode::kSafeMode) {
-    m_service = Start(L"Zynrp.exe", L"/safemode");
-    return m_service != nullptr && WaitUntilUp(SafeModeRuns);
+    m_service.Reset(Start(L"Zynrp.exe", L"/safemode"));
+    return m_service && WaitUntilUp(SafeModeRuns);
   }
-  RemoveZynrp();  // one left behind by an earlier run
+  zyntest::RemoveZynrp();  // one left behind by an earlier run
   m_installed = true;
-  if (Run(L"Zynrp.exe", L"/install", kStartMs) != 0 || !WaitUntilUp(InstalledServiceRuns)) return false;
-  m_service = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE,
-                          InstalledServiceStatus().dwProcessId);
-  return m_service != nullptr;
+  if (Run(L"Zynrp.exe", L"/install", kStartMs) != 0 || !WaitUntilUp(zyntest::ZynrpRuns)) return false;
+  m_service.Reset(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE,
+                              zyntest::ZynrpStatus().dwProcessId));
+  return m_service.IsValid();
 }
 
 bool ServiceFolder::WaitUntilUp(bool (*running)()) {
   for (DWORD waited = 0; waited < kStartMs; waited += 100) {
     if (running() && PipeExists(L"\\\\.\\pipe\\RPScanner")) return true;
-    if (m_service != nullptr && WaitForSingleObject(m_service, 0) != WAIT_TIMEOUT) return false;
+    if (m_service && WaitForSingleObject(m_service.Get(), 0) != WAIT_TIMEOUT) return false;
     Sleep(100);
   }
   return false;
 }
 
 bool ServiceFolder::StopService() {
-  if (m_service == nullptr) return true;
+  if (!m_service) return true;
   CopyFromBin(L"quit_sender.exe", L"Zynvg.exe");
   Run(L"Zynvg.exe", L"0 " + std::to_wstring(ServicePid()), kStartMs + 5000);
-  const bool stopped = WaitForSingleObject(m_service, 10000) == WAIT_OBJECT_0;
+  const bool stopped = WaitForSingleObject(m_service.Get(), 10000) == WAIT_OBJECT_0;
   DeleteInstalledService();
   return stopped;
 }
 
 void ServiceFolder::DeleteInstalledService() {
   if (!m_installed) return;
-  RemoveZynrp();
+  zyntest::RemoveZynrp();
   m_installed = false;
 }
 

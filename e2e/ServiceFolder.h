@@ -1,4 +1,4 @@
-// A staged program folder with the real-time protection service and everything it loads, the
+// A staged program folder with everything the installed program folder holds, the
 // service's "/safemode" body started in it, and the suite's programs played by test clients
 // staged under their names (the service takes requests only from the suite's own programs).
 #pragma once
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "StagedFolder.h"
+#include "ZynHandle.h"
 
 namespace zyne2e {
 
@@ -26,7 +27,7 @@ class ServiceFolder : public zyntest::StagedFolder {
   // Stops it with "SQ" 0 from a quit sender staged as the main program; false when it stayed.
   // An installed service is removed then (an automatic one would start with every new session).
   bool StopService();
-  DWORD ServicePid() const { return m_service != nullptr ? GetProcessId(m_service) : 0; }
+  DWORD ServicePid() const { return m_service ? GetProcessId(m_service.Get()) : 0; }
   // Runs a test client staged as `role` (for example Zynvg.exe); its exit code.
   DWORD RunAs(const std::wstring& client, const std::wstring& role, const std::wstring& arguments,
               DWORD timeoutMs) const;
@@ -43,7 +44,8 @@ class ServiceFolder : public zyntest::StagedFolder {
   bool WaitUntilUp(bool (*running)());
   void DeleteInstalledService();
 
-  HANDLE m_service = nullptr;
+  const bool m_staged;  // every file of the program folder is in place
+  ZynKernelHandle m_service;
   bool m_installed = false;
 };
 

@@ -18,6 +18,7 @@
 #include "ControlRequests.h"
 #include "EngineFixture.h"
 #include "Utf8Text.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ class CMainEnd : public COnAccessCommunication {
 };
 
 // Writes the EICAR test file (put together at run time) as the whole file.
-bool WriteEicarFile(const wchar_t* path) { return zyne2e::WriteWholeFile(path, enginetest::EicarBytes()); }
+bool WriteEicarFile(const wchar_t* path) { return zyntest::WriteBytes(path, enginetest::EicarBytes()); }
 
 bool FileExists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 

@@ -13,11 +13,12 @@
 //   scan_client.exe OUT custom FOLDER      a custom scan of the folder tree
 //   scan_client.exe OUT list TOKILL        the list task of ToKill.dat (quarantine, disinfect, delete)
 //   scan_client.exe OUT quick -            a quick scan
+//   scan_client.exe OUT full -             a full scan
 //   scan_client.exe OUT pause FOLDER       a custom scan paused at its first record, then resumed
 //   scan_client.exe OUT stop FOLDER        a custom scan paused at its first record, then stopped
 //   scan_client.exe OUT skip FOLDER        a custom scan that skips, shortly after the first
 //                                          archive member it hears of, the object being read
-//   scan_client.exe OUT hang -             starts a full scan and waits to be killed
+//   scan_client.exe OUT hang FOLDER        starts a custom scan of the folder and waits to be killed
 #include <RPScannerProxy.h>
 #include <afxmt.h>
 #include <windows.h>
@@ -26,6 +27,7 @@
 #include <string>
 
 #include "Utf8Text.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -41,16 +43,11 @@ class CScanLog : public I_RPScannerCallback {
         m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
         m_first(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
         m_member(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~CScanLog() override {
-    CloseHandle(m_done);
-    CloseHandle(m_first);
-    CloseHandle(m_member);
-  }
 
   int OnScanState(const ScanStateChange* change) override {
     Log(L"STATE " + std::to_wstring(change->previous) + L" " + std::to_wstring(change->current));
     if (change->current == kStateRunning) m_ran = true;
-    if (m_ran && change->current == kStateIdle) SetEvent(m_done);
+    if (m_ran && change->current == kStateIdle) SetEvent(m_done.Get());
     return 0;
   }
   int OnScanProgress(const ScanProgressRecord* record, const CloudQueryBlock*) override {
@@ -58,11 +55,11 @@ class CScanLog : public I_RPScannerCallback {
     const std::wstring path = Text(record->path), name = Text(record->name);
     Log(L"RECORD " + std::to_wstring(record->kind) + L"|" + std::to_wstring(record->state) + L"|" +
         std::to_wstring(record->files) + L"|" + path + L"|" + name);
-    SetEvent(m_first);
-    if (name.find(L"=>") != std::wstring::npos && WaitForSingleObject(m_member, 0) == WAIT_TIMEOUT) {
+    SetEvent(m_first.Get());
+    if (name.find(L"=>") != std::wstring::npos && WaitForSingleObject(m_member.Get(), 0) == WAIT_TIMEOUT) {
       CSingleLock lock(&m_lock, TRUE);
       m_memberPath = path;
-      SetEvent(m_member);
+      SetEvent(m_member.Get());
     }
     if (record->state == 3 || record->state == 4)
       Log(L"THREAT " + std::to_wstring(record->kind) + L"|" + path + L"|" + name + L"|" + Text(record->threat));
@@ -78,11 +75,11 @@ class CScanLog : public I_RPScannerCallback {
     return 0;
   }
 
-  bool WaitDone(DWORD timeoutMs) { return WaitForSingleObject(m_done, timeoutMs) == WAIT_OBJECT_0; }
-  bool WaitFirstRecord(DWORD timeoutMs) { return WaitForSingleObject(m_first, timeoutMs) == WAIT_OBJECT_0; }
+  bool WaitDone(DWORD timeoutMs) { return WaitForSingleObject(m_done.Get(), timeoutMs) == WAIT_OBJECT_0; }
+  bool WaitFirstRecord(DWORD timeoutMs) { return WaitForSingleObject(m_first.Get(), timeoutMs) == WAIT_OBJECT_0; }
   // The path of the first record of an archive member; empty when none came in time.
   std::wstring WaitMemberPath(DWORD timeoutMs) {
-    if (WaitForSingleObject(m_member, timeoutMs) != WAIT_OBJECT_0) return std::wstring();
+    if (WaitForSingleObject(m_member.Get(), timeoutMs) != WAIT_OBJECT_0) return std::wstring();
     CSingleLock lock(&m_lock, TRUE);
     return m_memberPath;
   }
@@ -98,9 +95,9 @@ class CScanLog : public I_RPScannerCallback {
   static std::wstring Text(const wchar_t (&field)[260]) { return std::wstring(field, wcsnlen(field, 260)); }
 
   FILE* m_out;
-  HANDLE m_done;
-  HANDLE m_first;
-  HANDLE m_member;
+  ZynKernelHandle m_done;
+  ZynKernelHandle m_first;
+  ZynKernelHandle m_member;
   std::wstring m_memberPath;
   volatile bool m_ran = false;
   volatile LONG m_progress = 0;
@@ -149,10 +146,13 @@ int wmain(int argc, wchar_t** argv) {
       scanner.LoadScanList(argv[3]);
       scanner.StartScan(4);
     } else if (mode == L"hang") {
-      scanner.StartScan(2);
+      scanner.AddScanPath(argv[3]);
+      scanner.StartScan(3);
       Sleep(INFINITE);
     } else if (mode == L"quick") {
       scanner.StartScan(1);
+    } else if (mode == L"full") {
+      scanner.StartScan(2);
     } else {
       scanner.AddScanPath(argv[3]);
       scanner.StartScan(3);

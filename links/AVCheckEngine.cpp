@@ -31,7 +31,7 @@ BOOL AVCheckEngine::Load(LPCWSTR path) {
   if (m_loaded)
     return TRUE;
   m_module.Reset(LoadLibraryW(path));
-  const auto init = m_module ? m_module.Proc<PFN_InitAntiVirusScanEng>("InitAntiVirusScanEng")
+  const auto init = m_module ? ZynGetProc<PFN_InitAntiVirusScanEng>(m_module.Get(), "InitAntiVirusScanEng")
                              : nullptr;
   m_table = AVCheckFunctionTable();
   m_table.cbSize = sizeof(m_table);

@@ -4,7 +4,7 @@
 
 #include <afx.h>
 
-#include <ZBHandle.h>
+#include "ZynHandle.h"
 
 #include <vector>
 
@@ -41,7 +41,7 @@ class AVCheckEngine {
   PFN_AVCheckGetProduct m_pfnGetProduct = nullptr;
   PFN_AVCheckDestroy m_pfnDestroy = nullptr;
   PFN_AVCheckSetOption m_pfnSetOption = nullptr;
-  ZBModule m_module;
+  ZynModule m_module;
   DWORD m_engine = 0;
   BOOL m_loaded = FALSE;
 };

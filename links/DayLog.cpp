@@ -6,15 +6,38 @@ CString GetLogRootPath() { return GetModuleFolder() + L"Log"; }
 
 namespace DayLog {
 
-BOOL SeekToEndMarker(LogFile& file) {
+namespace {
+
+constexpr DWORD kHeadBytes = sizeof(DWORD);
+
+// Where the complete records of a file of `size` bytes without its marker end.
+DWORD EndOfCompleteRecords(LogFile& file, DWORD size, RecordMeasure measure) {
+  DWORD end = kHeadBytes;
+  while (file.Seek(end, FILE_BEGIN)) {
+    const DWORD length = measure(file, size - end);
+    if (length == 0 || length > size - end) break;
+    end += length;
+  }
+  return end;
+}
+
+}  // namespace
+
+BOOL SeekToEndMarker(LogFile& file, RecordMeasure measure) {
+  const DWORD size = file.GetSize();
   DWORD marker = 0, read = 0;
-  if (file.GetSize() >= 8 && file.Seek(-4, FILE_END) && file.Read(&marker, sizeof(marker), &read) &&
-      read == sizeof(marker) && marker == kDayLogEndMarker)
+  if (size >= 2 * kHeadBytes && file.Seek(-4, FILE_END) &&
+      file.Read(&marker, sizeof(marker), &read) && read == sizeof(marker) && marker == kDayLogEndMarker)
     return TRUE;
-  const DWORD empty[2] = {0, kDayLogEndMarker};
   DWORD written = 0;
-  file.Rewind();
-  file.Write(empty, sizeof(empty), &written);
+  if (size < kHeadBytes) {
+    const DWORD empty[2] = {0, kDayLogEndMarker};
+    file.Rewind();
+    file.Write(empty, sizeof(empty), &written);
+  } else {
+    file.Seek(EndOfCompleteRecords(file, size, measure), FILE_BEGIN);
+    file.Write(&kDayLogEndMarker, sizeof(kDayLogEndMarker), &written);
+  }
   file.SetEnd();
   return TRUE;
 }

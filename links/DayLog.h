@@ -10,9 +10,15 @@ constexpr DWORD kDayLogEndMarker = 0xFFFFFFFF;
 CString GetLogRootPath();  // program folder + "Log"
 
 namespace DayLog {
-// Makes sure the open file ends with the marker; a shorter file or one without it is rewritten
-// as an empty day log (what it held is lost). Always 1.
-BOOL SeekToEndMarker(LogFile& file);
+// The length in bytes (head and body) of the record that begins at the file's position, read
+// from its head; 0 when no record head can be read there. `remaining` bytes follow the position.
+using RecordMeasure = DWORD (*)(LogFile& file, DWORD remaining);
+
+// Makes sure the open file ends with the marker. A file without it (cut short by a crash or a
+// full disk) keeps its head word and every complete record that `measure` finds, and gets the
+// marker after the last of them; a file too short for a head word becomes an empty day log.
+// Always 1.
+BOOL SeekToEndMarker(LogFile& file, RecordMeasure measure);
 // "YYYYMMDD.log" of a local date.
 CString FileNameOf(const SYSTEMTIME& date);
 // True for a name of the form a day file has: 12 characters ending in ".log".

@@ -12,12 +12,22 @@ const DWORD kStopWaitMs = 1000;
 BOOL CInvokeTask::Start() {
   if (m_bStarted)
     return m_bStarted;
-  m_bStarted = TRUE;
-  m_thread.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ThreadMain, this, 0, nullptr)));
-  const bool running = m_thread.IsValid();
+  const BOOL running = StartOwned();
   // The manager owns the task from here on; one without a thread counts as ended.
   const BOOL added = CInvokeTaskManager::Instance().Add(this);
   return running ? added : FALSE;
+}
+
+BOOL CInvokeTask::StartOwned() {
+  if (m_bStarted)
+    return m_thread.IsValid();
+  m_bStarted = TRUE;
+  m_thread.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ThreadMain, this, 0, nullptr)));
+  return m_thread.IsValid();
+}
+
+bool CInvokeTask::WaitForEnd(DWORD ms) const {
+  return !m_thread.IsValid() || WaitForSingleObject(m_thread.Get(), ms) == WAIT_OBJECT_0;
 }
 
 void CInvokeTask::Cancel() { m_nStop.exchange(1); }

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <deque>
 
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 class CInvokeTask {
  public:
@@ -19,9 +19,15 @@ class CInvokeTask {
 
   // Starts the thread once and hands the task to the manager, which owns it from then on.
   virtual BOOL Start();
+  // Starts the thread once and keeps the task with its caller: the manager never ends it by
+  // force. For work that must not be terminated midway (a thread killed inside a library's
+  // initialisation can leave the loader or heap lock held).
+  BOOL StartOwned();
   void Cancel();
   // Non-zero once the task was told to stop.
   LONG IsStopRequested() const;
+  // Waits up to `ms` for the thread; true when it has ended (or never started).
+  bool WaitForEnd(DWORD ms) const;
 
  protected:
   // The work, on the task's thread; polls IsStopRequested and returns soon after it is set.
@@ -32,7 +38,7 @@ class CInvokeTask {
   static unsigned __stdcall ThreadMain(void* self);
   bool HasEnded() const;
 
-  ZBHandle m_thread;
+  ZynKernelHandle m_thread;
   BOOL m_bStarted = FALSE;
   std::atomic<LONG> m_nStop{0};
 };

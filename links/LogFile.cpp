@@ -5,25 +5,23 @@
 #include <vector>
 
 LogFile::LogFile(const CString& path)
-    : m_path(path), m_file(nullptr), m_waiting(0), m_position(0), m_size(0) {}
+    : m_path(path), m_waiting(0), m_position(0), m_size(0) {}
 
 LogFile::~LogFile() { Close(); }
 
 BOOL LogFile::Open() {
   if (m_file) return TRUE;
-  HANDLE file = CreateFileW(m_path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FALSE;
-  m_file = file;
-  m_size = GetFileSize(file, nullptr);
+  m_file.Reset(CreateFileW(m_path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!m_file) return FALSE;
+  m_size = GetFileSize(m_file.Get(), nullptr);
   m_position = 0;
   m_waiting = 0;
   return TRUE;
 }
 
 BOOL LogFile::Close() {
-  if (m_file) CloseHandle(m_file);
-  m_file = nullptr;
+  m_file.Reset();
   m_waiting = 0;
   m_position = 0;
   m_size = 0;
@@ -46,7 +44,7 @@ BOOL LogFile::Read(void* buffer, DWORD count, DWORD* read) {
     }
     if (m_position >= m_size) break;  // bytes appended after opening are not read
     DWORD got = 0;
-    if (!ReadFile(m_file, m_buffer, std::min(kBufferSize, m_size - m_position), &got, nullptr) ||
+    if (!ReadFile(m_file.Get(), m_buffer, std::min(kBufferSize, m_size - m_position), &got, nullptr) ||
         got == 0)
       return FALSE;
     m_position += got;
@@ -61,13 +59,13 @@ BOOL LogFile::Write(const void* bytes, DWORD count, DWORD* written) {
   if (!m_file) return FALSE;
   if (m_waiting) {
     // Write where the reader stands, not behind what it buffered.
-    if (SetFilePointer(m_file, -static_cast<LONG>(m_waiting), nullptr, FILE_CURRENT) ==
+    if (SetFilePointer(m_file.Get(), -static_cast<LONG>(m_waiting), nullptr, FILE_CURRENT) ==
         INVALID_SET_FILE_POINTER)
       return FALSE;
     m_position -= m_waiting;
     m_waiting = 0;
   }
-  if (!WriteFile(m_file, bytes, count, written, nullptr)) return FALSE;
+  if (!WriteFile(m_file.Get(), bytes, count, written, nullptr)) return FALSE;
   m_position += *written;
   return *written == count;
 }
@@ -79,15 +77,19 @@ BOOL LogFile::Seek(LONGLONG distance, DWORD method) {
   if (method == FILE_CURRENT) distance -= m_waiting;
   LARGE_INTEGER move, moved;
   move.QuadPart = distance;
-  if (!SetFilePointerEx(m_file, move, &moved, method)) return FALSE;
+  if (!SetFilePointerEx(m_file.Get(), move, &moved, method)) return FALSE;
   m_position = static_cast<DWORD>(moved.QuadPart);
   m_waiting = 0;
   return TRUE;
 }
 
-DWORD LogFile::GetSize() const { return m_file ? GetFileSize(m_file, nullptr) : 0; }
+DWORD LogFile::GetSize() const { return m_file ? GetFileSize(m_file.Get(), nullptr) : 0; }
 
-BOOL LogFile::SetEnd() { return m_file && !m_waiting && SetEndOfFile(m_file); }
+BOOL LogFile::SetEnd() {
+  if (!m_file || m_waiting || !SetEndOfFile(m_file.Get())) return FALSE;
+  m_size = m_position;  // what lies before the new end is the file's content now
+  return TRUE;
+}
 
 DWORD LogFile::Remaining() const {
   return (m_size > m_position ? m_size - m_position : 0) + m_waiting;

@@ -1,7 +1,9 @@
 #pragma once
 // The buffered file that every day log is written and read with. Reads go through a 4096-byte
-// buffer and stop at the size the file had when it was opened.
+// buffer and stop at the size the file had when it was opened (or where SetEnd ended it).
 #include <afx.h>
+
+#include "ZynHandle.h"
 
 class LogFile {
  public:
@@ -22,6 +24,7 @@ class LogFile {
   // `method` is FILE_BEGIN, FILE_CURRENT or FILE_END; 0 when not open or the move failed.
   BOOL Seek(LONGLONG distance, DWORD method);
   DWORD GetSize() const;
+  // Ends the file at the current position; what lies before it stays readable.
   BOOL SetEnd();
   // Bytes still to be read of what the file held when it was opened.
   DWORD Remaining() const;
@@ -35,9 +38,9 @@ class LogFile {
   static constexpr DWORD kBufferSize = 4096;
 
   CString m_path;
-  HANDLE m_file;
+  ZynKernelHandle m_file;
   BYTE m_buffer[kBufferSize];
   DWORD m_waiting;   // bytes at the front of the buffer not yet handed out
   DWORD m_position;  // the file pointer: the buffered bytes lie just before it
-  DWORD m_size;      // size at opening
+  DWORD m_size;      // size at opening, or at the last SetEnd
 };

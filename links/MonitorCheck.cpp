@@ -4,7 +4,7 @@
 
 #include "ProtectSettings.h"
 #include "SystemFunctions.h"
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ class OpenedService {
   explicit operator bool() const { return static_cast<bool>(m_service); }
 
  private:
-  ZBServiceHandle m_manager;
-  ZBServiceHandle m_service;
+  ZynServiceHandle m_manager;
+  ZynServiceHandle m_service;
 };
 
 }  // namespace
@@ -39,15 +39,15 @@ BOOL CMonitorCheckSystem::Execute(SHELLEXECUTEINFOW* info) { return ::ShellExecu
 
 int CMonitorCheckSystem::SystemMetric(int index) { return ::GetSystemMetrics(index); }
 
-CMonitorCheckSystem& CMonitorCheckSystem::Default() {
+IMonitorCheckSystem& IMonitorCheckSystem::Default() {
   static CMonitorCheckSystem system;
   return system;
 }
 
-CMonitorCheck::CMonitorCheck(CMonitorCheckSystem& system) : m_system(system) {}
+CMonitorCheck::CMonitorCheck(IMonitorCheckSystem& system) : m_system(system) {}
 
 bool CMonitorCheck::IsSafeModeInstance() const {
-  const ZBHandle mutex(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kSafeModeMutex));
+  const ZynKernelHandle mutex(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kSafeModeMutex));
   return mutex.IsValid();
 }
 
@@ -71,7 +71,7 @@ bool CMonitorCheck::StartServiceByName(LPCWSTR serviceName) const {
 
 bool CMonitorCheck::StartService() const { return StartServiceByName(kServiceName); }
 
-bool CMonitorCheck::InstallService(LPCWSTR folder) const {
+bool CMonitorCheck::InstallService(LPCWSTR folder, DWORD waitMs) const {
   CString program;
   program.Format(L"%s\\%s", folder, kProgramFile);
   CString commandLine;
@@ -82,10 +82,11 @@ bool CMonitorCheck::InstallService(LPCWSTR folder) const {
   if (!CreateProcessW(nullptr, commandLine.GetBuffer(commandLine.GetLength()), nullptr, nullptr,
                       FALSE, 0, nullptr, folder, &startup, &process))
     return false;
-  const ZBHandle processHandle(process.hProcess);
-  const ZBHandle threadHandle(process.hThread);
-  WaitForSingleObject(processHandle.Get(), INFINITE);
-  return true;
+  const ZynKernelHandle processHandle(process.hProcess);
+  const ZynKernelHandle threadHandle(process.hThread);
+  DWORD code = STILL_ACTIVE;
+  return WaitForSingleObject(processHandle.Get(), waitMs) == WAIT_OBJECT_0 &&
+         GetExitCodeProcess(processHandle.Get(), &code) && code == 0;
 }
 
 bool CMonitorCheck::RunSafeMode() const {
@@ -108,7 +109,7 @@ BOOL CMonitorCheck::RunElevatedAndWait(HWND owner, LPCWSTR file, LPCWSTR paramet
   info.nShow = SW_SHOWNORMAL;
   if (!m_system.Execute(&info))
     return FALSE;
-  const ZBHandle process(info.hProcess);
+  const ZynKernelHandle process(info.hProcess);
   if (process.IsValid())
     WaitForSingleObject(process.Get(), waitMs);
   return TRUE;
@@ -139,8 +140,7 @@ bool CMonitorCheck::SetFailureActions(bool restart) const {
   failure.dwResetPeriod = kResetPeriodSeconds;
   failure.cActions = 3;
   failure.lpsaActions = actions;
-  m_system.ChangeConfig2(service.Get(), SERVICE_CONFIG_FAILURE_ACTIONS, &failure);
-  return true;
+  return m_system.ChangeConfig2(service.Get(), SERVICE_CONFIG_FAILURE_ACTIONS, &failure) != FALSE;
 }
 
 bool IsCleanBoot() { return CMonitorCheck().IsCleanBoot(); }

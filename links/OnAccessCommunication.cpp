@@ -10,23 +10,22 @@ const WCHAR kMainQuit[] = L"OnAccessMQ";
 const WCHAR kServiceQuit[] = L"OnAccessOQ";
 
 const WCHAR kMainProgram[] = L"Zynvg.exe";
-const WCHAR kService[] = L"Zynrp.exe";
 const WCHAR kAuxiliary[] = L"depZyn.exe";
 
 // Each pipe end talks only to the program that plays the other end.
-CSuitePeers ServicePeer() { return CSuitePeers{kService}; }
+CSuitePeers ServicePeer() { return CSuitePeers::Service(); }
 CSuitePeers MainPeer() { return CSuitePeers{kMainProgram}; }
 CSuitePeers QuitSenders() { return CSuitePeers{kMainProgram, kAuxiliary}; }
 
 }  // namespace
 
-COnAccessCommunication::COnAccessCommunication(BOOL mainSide)
+COnAccessCommunication::COnAccessCommunication(BOOL mainSide, PipeChannelLog log)
     : m_reader(mainSide ? kGet : kSet, FALSE, mainSide ? ServicePeer() : MainPeer(),
-               OnAccessMessage::kMaxSize),
+               OnAccessMessage::kMaxSize, log),
       m_writer(mainSide ? kSet : kGet, TRUE, mainSide ? ServicePeer() : MainPeer(),
-               OnAccessMessage::kMaxSize),
+               OnAccessMessage::kMaxSize, log),
       m_quitReader(mainSide ? kMainQuit : kServiceQuit, FALSE, QuitSenders(),
-                   OnAccessMessage::kMaxSize) {}
+                   OnAccessMessage::kMaxSize, log) {}
 
 DWORD COnAccessCommunication::Send(const OnAccessMessage& message) {
   return m_writer.Send(message.Data(), message.Size());

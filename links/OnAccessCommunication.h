@@ -11,8 +11,9 @@
 class COnAccessCommunication {
  public:
   // mainSide 1: the main program (reads OnAccessGet and OnAccessMQ, writes OnAccessSet);
-  // 0: the service (reads OnAccessSet and OnAccessOQ, writes OnAccessGet).
-  explicit COnAccessCommunication(BOOL mainSide);
+  // 0: the service (reads OnAccessSet and OnAccessOQ, writes OnAccessGet). `log` gets the
+  // troubles of the pipe ends (see CPipeChannel).
+  explicit COnAccessCommunication(BOOL mainSide, PipeChannelLog log = nullptr);
   virtual ~COnAccessCommunication() = default;
 
   // Senders; each queues one message on the writer end and returns what CPipeChannel::Send does.

@@ -1,6 +1,5 @@
 #include "PipeChannel.h"
 
-#include <aclapi.h>
 #include <process.h>
 
 #include <algorithm>
@@ -19,79 +18,21 @@ const DWORD kDefaultTimeoutMs = 5000;
 struct PipeIo {
   PipeIo() : event(CreateEventW(nullptr, TRUE, FALSE, nullptr)) { overlapped.hEvent = event.Get(); }
   OVERLAPPED overlapped = {};
-  ZBHandle event;
+  ZynKernelHandle event;
 };
+
+void OutputToDebugger(const wchar_t* line) { OutputDebugStringW(line); }
 
 }  // namespace
 
-// Who may open a server end: local processes of any account, no network clients.
-class CPipeSecurity {
- public:
-  CPipeSecurity() {
-    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    AllocateAndInitializeSid(&nt, 1, SECURITY_NETWORK_RID, 0, 0, 0, 0, 0, 0, 0, &m_network);
-    AllocateAndInitializeSid(&nt, 1, SECURITY_AUTHENTICATED_USER_RID, 0, 0, 0, 0, 0, 0, 0,
-                             &m_users);
-    EXPLICIT_ACCESSW entries[2] = {};
-    entries[0].grfAccessPermissions = GENERIC_ALL;
-    entries[0].grfAccessMode = DENY_ACCESS;
-    entries[0].Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    entries[0].Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-    entries[0].Trustee.ptstrName = static_cast<LPWSTR>(m_network);
-    entries[1].grfAccessPermissions = GENERIC_READ | GENERIC_WRITE;
-    entries[1].grfAccessMode = SET_ACCESS;
-    entries[1].Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    entries[1].Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-    entries[1].Trustee.ptstrName = static_cast<LPWSTR>(m_users);
-    if (m_network == nullptr || m_users == nullptr ||
-        SetEntriesInAclW(2, entries, nullptr, &m_acl) != ERROR_SUCCESS) {
-      OutputDebugStringW(L"SetEntriesInAcl failed.");
-      return;
-    }
-    if (!InitializeSecurityDescriptor(&m_descriptor, SECURITY_DESCRIPTOR_REVISION)) {
-      OutputDebugStringW(L"InitializeSecurityDescriptor failed.");
-      return;
-    }
-    if (!SetSecurityDescriptorDacl(&m_descriptor, TRUE, m_acl, FALSE)) {
-      OutputDebugStringW(L"SetSecurityDescriptorDacl failed.");
-      return;
-    }
-    m_attributes.nLength = sizeof m_attributes;
-    m_attributes.lpSecurityDescriptor = &m_descriptor;
-    m_attributes.bInheritHandle = FALSE;
-    m_built = true;
-  }
-  ~CPipeSecurity() {
-    if (m_acl)
-      LocalFree(m_acl);
-    if (m_users)
-      FreeSid(m_users);
-    if (m_network)
-      FreeSid(m_network);
-  }
-  CPipeSecurity(const CPipeSecurity&) = delete;
-  CPipeSecurity& operator=(const CPipeSecurity&) = delete;
-
-  // Null when the descriptor could not be built: the pipe then gets the creator's default
-  // rights, never an open one.
-  SECURITY_ATTRIBUTES* Attributes() { return m_built ? &m_attributes : nullptr; }
-
- private:
-  PSID m_network = nullptr;
-  PSID m_users = nullptr;
-  PACL m_acl = nullptr;
-  SECURITY_DESCRIPTOR m_descriptor = {};
-  SECURITY_ATTRIBUTES m_attributes = {};
-  bool m_built = false;
-};
-
 CPipeChannel::CPipeChannel(LPCWSTR name, BOOL server, const CSuitePeers& peers,
-                           DWORD maxMessage)
+                           DWORD maxMessage, PipeChannelLog log)
     : m_bServer(server),
       m_bRunning(TRUE),
-      m_security(server ? new CPipeSecurity : nullptr),
+      m_security(server ? new CPipeSecurity(CPipeSecurity::kOnAccessDacl) : nullptr),
       m_peers(peers),
       m_maxMessage(maxMessage),
+      m_log(log != nullptr ? log : OutputToDebugger),
       m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
   _snwprintf(m_szPipeName, 255, L"\\\\.\\pipe\\Zyn%s", name);
   m_szPipeName[255] = 0;
@@ -110,6 +51,10 @@ DWORD CPipeChannel::Send(const void* data, DWORD length) {
     CSingleLock lock(&m_lock, TRUE);
     if (!m_bRunning || !StartThread())
       return 0;
+    if (m_queue.size() >= kMaxQueued) {
+      m_queue.pop_front();
+      ++m_dropped;
+    }
     m_queue.push_back(std::move(message));
   } catch (const std::bad_alloc&) {
     return 0;
@@ -186,8 +131,31 @@ bool CPipeChannel::CreateInstance() {
       m_szPipeName, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
       PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
       kBufferSize, kBufferSize, kDefaultTimeoutMs, m_security->Attributes()));
-  return m_pipe.IsValid();
+  if (!m_pipe.IsValid())
+    return false;
+  if (m_security->IsOwnOwner(m_pipe.Get()))
+    return true;
+  // Another process created the name first and set the rights of every instance: this one is
+  // not ours to talk on.
+  m_pipe.Reset();
+  Log(CString(m_szPipeName) + L" is held by another owner; its instance is closed unused");
+  return false;
 }
+
+void CPipeChannel::ReportDropped() {
+  size_t dropped = 0;
+  {
+    CSingleLock lock(&m_lock, TRUE);
+    std::swap(dropped, m_dropped);
+  }
+  if (dropped == 0)
+    return;
+  CString line;
+  line.Format(L"%s: %u messages dropped, the queue was full", m_szPipeName, static_cast<unsigned>(dropped));
+  Log(line);
+}
+
+void CPipeChannel::Log(const CString& line) const { m_log(line); }
 
 bool CPipeChannel::AwaitReader() {
   PipeIo io;
@@ -216,9 +184,12 @@ bool CPipeChannel::WriteAll(const void* data, DWORD length) const {
 
 void CPipeChannel::RunWriter() {
   while (m_bRunning) {
+    ReportDropped();
     if (!m_pipe.IsValid()) {
-      if (!CreateInstance())
-        return;
+      if (!CreateInstance()) {
+        WaitForStop(kCreateRetryMs);
+        continue;
+      }
       if (!AwaitReader())
         continue;
     }

@@ -12,20 +12,31 @@
 #include <vector>
 
 #include "PeerProcess.h"
-#include "ZBHandle.h"
+#include "PipeSecurity.h"
+#include "ZynHandle.h"
 
-class CPipeSecurity;
+// Where an end writes what goes wrong on its pipe (a program's debug log); one line a call.
+using PipeChannelLog = void (*)(const wchar_t* line);
 
 class CPipeChannel {
  public:
+  // A writer end keeps at most this many messages; a further one drops the oldest.
+  static constexpr size_t kMaxQueued = 1024;
+  // A writer end that cannot create its pipe, or finds it held by another owner, tries again
+  // after this pause.
+  static constexpr DWORD kCreateRetryMs = 1000;
+
   // `name` follows "\\.\pipe\Zyn". The end talks only to processes that `peers` accepts and
-  // takes no message longer than `maxMessage` bytes.
-  CPipeChannel(LPCWSTR name, BOOL server, const CSuitePeers& peers, DWORD maxMessage);
+  // takes no message longer than `maxMessage` bytes; `log` gets its troubles (by default the
+  // debugger output).
+  CPipeChannel(LPCWSTR name, BOOL server, const CSuitePeers& peers, DWORD maxMessage,
+               PipeChannelLog log = nullptr);
   virtual ~CPipeChannel();
   CPipeChannel(const CPipeChannel&) = delete;
   CPipeChannel& operator=(const CPipeChannel&) = delete;
 
-  // Queues a copy of the bytes; the length queued, 0 when closed or given nothing.
+  // Queues a copy of the bytes; the length queued, 0 when closed or given nothing. With
+  // kMaxQueued messages waiting, the oldest is dropped (the writer logs how many).
   DWORD Send(const void* data, DWORD length);
   // Takes the oldest message, cut to `size`; the bytes copied, 0 when nothing was taken. The
   // first call only starts the end's thread.
@@ -42,6 +53,8 @@ class CPipeChannel {
   // Waits for an overlapped operation on the pipe; false when it failed or Close stopped it.
   bool Complete(OVERLAPPED& overlapped, DWORD* transferred) const;
   bool CreateInstance();
+  void ReportDropped();
+  void Log(const CString& line) const;
   bool AwaitReader();
   bool WriteAll(const void* data, DWORD length) const;
   bool OpenPipe();
@@ -52,13 +65,15 @@ class CPipeChannel {
 
   const BOOL m_bServer;
   std::atomic<BOOL> m_bRunning;
-  ZBHandle m_thread;
-  ZBHandle m_pipe;  // used by the end's thread; Close takes it over once the thread has ended
+  ZynKernelHandle m_thread;
+  ZynKernelHandle m_pipe;  // used by the end's thread; Close takes it over once the thread has ended
   WCHAR m_szPipeName[256];
   std::deque<Message> m_queue;
   CCriticalSection m_lock;  // guards m_queue and the start of m_thread
+  size_t m_dropped = 0;     // under m_lock: messages dropped since the writer last logged
   std::unique_ptr<CPipeSecurity> m_security;  // server ends only
   const CSuitePeers m_peers;
   const DWORD m_maxMessage;
-  ZBHandle m_stop;  // manual-reset event set by Close
+  const PipeChannelLog m_log;
+  ZynKernelHandle m_stop;  // manual-reset event set by Close
 };

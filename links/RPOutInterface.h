@@ -12,6 +12,9 @@ struct AVCacheCell {
   DWORD hCache;
 };
 
+// The log kinds of AddLog; only on-access detections are logged.
+enum { LOGTYPE_ONACCESS = 1 };
+
 class I_RPOutInterface {
  public:
   virtual ~I_RPOutInterface() {}

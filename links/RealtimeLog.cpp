@@ -33,6 +33,15 @@ DWORD TextBytes(const CString& text, DWORD limit) {
   return bytes <= limit ? bytes : limit & ~1u;
 }
 
+// A real-time record: its 16-byte head and the three texts whose lengths the head gives.
+DWORD MeasureRecord(LogFile& file, DWORD remaining) {
+  RecordHead head;
+  DWORD read = 0;
+  if (remaining < sizeof(head) || !file.Read(&head, sizeof(head), &read) || read != sizeof(head)) return 0;
+  const ULONGLONG length = ULONGLONG(sizeof(head)) + head.outcomeBytes + head.pathBytes + head.threatBytes;
+  return length <= remaining ? static_cast<DWORD>(length) : 0;
+}
+
 bool FolderExists(const CString& path) {
   const DWORD attributes = GetFileAttributesW(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -62,7 +71,7 @@ CString TodayPath() {
   return folder + L"\\" + DayLog::FileNameOf(today);
 }
 
-BOOL SeekToEndMarker(LogFile& file) { return DayLog::SeekToEndMarker(file); }
+BOOL SeekToEndMarker(LogFile& file) { return DayLog::SeekToEndMarker(file, MeasureRecord); }
 
 BOOL Append(const CString& path, const RealtimeLogRecord& record) {
   LogFile file(path);

@@ -31,7 +31,7 @@ bool BuildMessage(CIOVec& message, uint32_t word, uint32_t sequence,
          message.Append(&header, kRouterHeaderSize) && message.Append(body, length);
 }
 
-void StopThread(const ZBHandle& thread, const char* timeoutText) {
+void StopThread(const ZynKernelHandle& thread, const char* timeoutText) {
   if (!thread.IsValid()) return;
   if (WaitForSingleObject(thread.Get(), kStopWait) != WAIT_OBJECT_0) {
     OutputDebugStringA(timeoutText);
@@ -92,7 +92,7 @@ uint32_t CRouterClient::Connect() {
   HANDLE handle = CreateFileA(m_pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return GetLastError();
-  PipeRef pipe(new (std::nothrow) ZBHandle(handle));
+  PipeRef pipe(new (std::nothrow) ZynKernelHandle(handle));
   if (!pipe) {
     CloseHandle(handle);
     return ERROR_NOT_ENOUGH_MEMORY;
@@ -120,7 +120,7 @@ uint32_t CRouterClient::NextSequence() {
 uint32_t CRouterClient::WriteWhole(const CIOVec& message) {
   PipeRef pipe = CurrentPipe();
   if (!pipe) return kRouterDisconnected;
-  ZBHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ZynKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!done.IsValid()) return kRouterDisconnected;
   OVERLAPPED overlapped = {};
   overlapped.hEvent = done.Get();
@@ -338,8 +338,8 @@ void CRouterClient::QueueRequest(const RouterMessageHeader& header, const uint8_
 void CRouterClient::StartWorker() {
   // Counted before the thread runs, so that a request arriving meanwhile starts no second one.
   InterlockedIncrement(&m_liveWorkers);
-  std::unique_ptr<ZBHandle> thread(
-      new ZBHandle(CreateThread(nullptr, 0, WorkerThread, this, 0, nullptr)));
+  std::unique_ptr<ZynKernelHandle> thread(
+      new ZynKernelHandle(CreateThread(nullptr, 0, WorkerThread, this, 0, nullptr)));
   if (!thread->IsValid()) {
     InterlockedDecrement(&m_liveWorkers);
     return;

@@ -16,7 +16,7 @@
 
 #include "IOVec.h"
 #include "RouterMessage.h"
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 constexpr uint32_t kRouterOk = 0;
 constexpr uint32_t kRouterWaitFailed = 0xC0000001;
@@ -68,8 +68,8 @@ struct RouterPendingRequest {
 
   bool abandoned = false;
   bool replied = false;
-  ZBHandle dataEvent;
-  ZBHandle abortEvent;
+  ZynKernelHandle dataEvent;
+  ZynKernelHandle abortEvent;
   uint32_t status = 0;
   RouterReplyFn callback;
   void* context;
@@ -105,7 +105,7 @@ class CRouterClient {
     void* context;
   };
   // The pipe handle is shared by its users, so that a reconnect never closes it under a write.
-  typedef std::shared_ptr<ZBHandle> PipeRef;
+  typedef std::shared_ptr<ZynKernelHandle> PipeRef;
 
   uint32_t Connect();
   void Shutdown();
@@ -136,10 +136,10 @@ class CRouterClient {
   std::map<uint32_t, HandlerEntry> m_handlers;
   std::map<uint32_t, std::shared_ptr<RouterPendingRequest>> m_pending;
   std::deque<std::unique_ptr<RouterQueuedRequest>> m_queue;
-  std::vector<std::unique_ptr<ZBHandle>> m_workers;
+  std::vector<std::unique_ptr<ZynKernelHandle>> m_workers;
   PipeRef m_pipe;
-  ZBHandle m_semaphore;
-  ZBHandle m_reader;
+  ZynKernelHandle m_semaphore;
+  ZynKernelHandle m_reader;
   CCriticalSection m_queueLock;
   CCriticalSection m_pendingLock;
   CCriticalSection m_workerLock;

@@ -67,10 +67,12 @@ struct NetQueryBatchResult {
 };
 static_assert(sizeof(NetQueryBatchResult) == 1052, "batch result is 1052 bytes");
 
-// Error codes of command 20: 1 engine start failed (retrying), 5 service quitting, 7 engine reset
-// at reboot, 8 scan contexts failed, 16 service unreachable (made by the proxy itself).
+// Error codes of command 20.
 typedef int32_t ScanErrorCode;
-constexpr ScanErrorCode kScanErrorUnreachable = 16;
+constexpr ScanErrorCode kScanErrorEngineStart = 1;   // the engine did not start (tried again)
+constexpr ScanErrorCode kScanErrorEngineReset = 7;   // the engine is reset at the next reboot
+constexpr ScanErrorCode kScanErrorScanContexts = 8;  // the engine's scan contexts failed
+constexpr ScanErrorCode kScanErrorUnreachable = 16;  // made by the proxy itself, never sent
 
 // Item block of AddScanItem (command 2): the same layout as the cloud-query block.
 typedef CloudQueryBlock ScanItemBlock;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ProtectSettings.h"
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -97,8 +97,8 @@ BOOL AllowWindowMessages(const UINT* messages, UINT count, BOOL add) {
   if (messages == nullptr || count == 0)
     return FALSE;
   using ChangeFilter = BOOL(WINAPI*)(UINT, DWORD);
-  const ZBModule user32(LoadLibraryW(L"user32.dll"));
-  const auto change = user32 ? user32.Proc<ChangeFilter>("ChangeWindowMessageFilter") : nullptr;
+  const ZynModule user32(LoadLibraryW(L"user32.dll"));
+  const auto change = user32 ? ZynGetProc<ChangeFilter>(user32.Get(), "ChangeWindowMessageFilter") : nullptr;
   if (change == nullptr)
     return FALSE;
   const DWORD action = add ? 1 /* MSGFLT_ADD */ : 2 /* MSGFLT_REMOVE */;
@@ -110,8 +110,8 @@ BOOL AllowWindowMessages(const UINT* messages, UINT count, BOOL add) {
 BOOL GetMachineId(CString& id) {
   id = CString(L'0', 32);
   using GetCID = BOOL(WINAPI*)(DWORD, LPWSTR, DWORD);
-  const ZBModule library(LoadLibraryW(GetModuleFolder() + L"Zynverify.dll"));
-  const auto getCid = library ? library.Proc<GetCID>("GetCIDW") : nullptr;
+  const ZynModule library(LoadLibraryW(GetModuleFolder() + L"Zynverify.dll"));
+  const auto getCid = library ? ZynGetProc<GetCID>(library.Get(), "GetCIDW") : nullptr;
   if (getCid == nullptr)
     return TRUE;
   WCHAR buffer[64] = {};

@@ -8,7 +8,7 @@
 #include "Base64Code.h"
 #include "LegacyTrustList.h"
 #include "ProtectSettings.h"
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool FileExists(const CString& path) { return GetFileAttributesW(path) != INVALI
 
 // The whole file, or nothing when it cannot be read or is implausibly large.
 bool ReadWholeFile(const CString& path, std::vector<char>& content) {
-  ZBHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  ZynKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsValid()) return false;
   LARGE_INTEGER size;
@@ -147,7 +147,7 @@ BOOL CTrustList::Save() const {
     content.append(line.data(), length);
     content.append("\r\n");
   }
-  ZBHandle file(
+  ZynKernelHandle file(
       CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsValid()) return FALSE;
   DWORD written = 0;

@@ -8,16 +8,16 @@
 CWListDll::CWListDll(LPCWSTR path) : m_module(LoadLibraryW(path)) {
   if (!m_module)
     return;
-  m_pfnCacheCreate = m_module.Proc<PFN_AVCacheCreate>("AVCacheCreate");
-  m_pfnCacheClose = m_module.Proc<PFN_AVCacheClose>("AVCacheClose");
-  m_pfnCacheQuery = m_module.Proc<PFN_AVCacheQuery>("AVCacheQuery");
-  m_pfnNetQuery = m_module.Proc<PFN_AVNetQuery>("AVNetQuery");
-  m_pfnInsertWhite = m_module.Proc<PFN_AVInsertWhite>("AVInsertWhite");
-  m_pfnDeleteWhite = m_module.Proc<PFN_AVDeleteWhite>("AVDeleteWhite");
-  m_pfnNetQueryCancel = m_module.Proc<PFN_AVNetQueryCancel>("AVNetQueryCancel");
-  m_pfnMisKillCreate = m_module.Proc<PFN_MisKillCreate>("MisKillCreate");
-  m_pfnMisKillJudgeWhite = m_module.Proc<PFN_MisKillJudgeWhite>("MisKillJudgeWhite");
-  m_pfnMisKillClose = m_module.Proc<PFN_MisKillClose>("MisKillClose");
+  m_pfnCacheCreate = ZynGetProc<PFN_AVCacheCreate>(m_module.Get(), "AVCacheCreate");
+  m_pfnCacheClose = ZynGetProc<PFN_AVCacheClose>(m_module.Get(), "AVCacheClose");
+  m_pfnCacheQuery = ZynGetProc<PFN_AVCacheQuery>(m_module.Get(), "AVCacheQuery");
+  m_pfnNetQuery = ZynGetProc<PFN_AVNetQuery>(m_module.Get(), "AVNetQuery");
+  m_pfnInsertWhite = ZynGetProc<PFN_AVInsertWhite>(m_module.Get(), "AVInsertWhite");
+  m_pfnDeleteWhite = ZynGetProc<PFN_AVDeleteWhite>(m_module.Get(), "AVDeleteWhite");
+  m_pfnNetQueryCancel = ZynGetProc<PFN_AVNetQueryCancel>(m_module.Get(), "AVNetQueryCancel");
+  m_pfnMisKillCreate = ZynGetProc<PFN_MisKillCreate>(m_module.Get(), "MisKillCreate");
+  m_pfnMisKillJudgeWhite = ZynGetProc<PFN_MisKillJudgeWhite>(m_module.Get(), "MisKillJudgeWhite");
+  m_pfnMisKillClose = ZynGetProc<PFN_MisKillClose>(m_module.Get(), "MisKillClose");
 }
 
 void CWListDll::Unload() {

@@ -4,7 +4,7 @@
 
 #include <afx.h>
 
-#include <ZBHandle.h>
+#include "ZynHandle.h"
 
 #include "WListApi.h"
 
@@ -34,7 +34,7 @@ class CWListDll {
   // Runs the judge on the path; false when the library raised an exception.
   bool Judge(LPCWSTR path, BOOL& clean);
 
-  ZBModule m_module;
+  ZynModule m_module;
   PFN_AVCacheCreate m_pfnCacheCreate = nullptr;
   PFN_AVCacheClose m_pfnCacheClose = nullptr;
   PFN_AVCacheQuery m_pfnCacheQuery = nullptr;

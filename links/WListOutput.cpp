@@ -1,7 +1,7 @@
 #include "WListOutput.h"
 
 #include "BoundedText.h"
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ WListQueryRecord* CWListOutput::QueryLocalWList(AVCacheCell* cell, LPCWSTR path,
                                                 DWORD* verdict, DWORD* cloud, DWORD* size) {
   if (cell == nullptr || path == nullptr || !m_pWListDll)
     return nullptr;
-  ZBHandle opened;
+  ZynKernelHandle opened;
   if (file == nullptr || file == INVALID_HANDLE_VALUE) {
     opened.Reset(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE |
                              FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,

@@ -40,7 +40,7 @@ make_prefix() {
       rm -rf "$template.tmp"
       WINEPREFIX="$template.tmp" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' \
         DISPLAY= wineboot -i </dev/null >/dev/null 2>&1 8>&-
-      python3 "$here/wine-prefix-settings.py" "$template.tmp/drive_c/settings.reg"
+      python3 "$here/wine-prefix-settings.py" "$template.tmp"
       WINEPREFIX="$template.tmp" DISPLAY= WINEDEBUG=-all \
         wine regedit /S 'C:\settings.reg' </dev/null >/dev/null 2>&1 8>&-
       rm -f "$template.tmp/drive_c/settings.reg"

@@ -18,11 +18,12 @@ inline PeBuilder CodeImage(bool pe32Plus = false) {
 }
 
 struct ParsedImage {
-  explicit ParsedImage(const Bytes& bytes, BOOL hash = TRUE) : file(bytes), handle(file.Path()) {
+  explicit ParsedImage(const Bytes& bytes, BOOL hash = TRUE)
+      : file(bytes), handle(ZBOpenForRead(file.Path().c_str())) {
     opened = parser.Open(handle.Get(), hash);
   }
   TempFile file;
-  ReadHandle handle;
+  ZynKernelHandle handle;
   ZBPEParser parser;
   BOOL opened;
 };

@@ -503,18 +503,10 @@ TempFile::TempFile(const Bytes& bytes, const wchar_t* suffix) {
 
 TempFile::~TempFile() { DeleteFileW(m_path.c_str()); }
 
-ReadHandle::ReadHandle(const std::wstring& path)
-    : m_handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr)) {}
-
-ReadHandle::~ReadHandle() {
-  if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
-}
-
 Bytes ReadWholeFile(const std::wstring& path) {
-  ReadHandle file(path);
+  const ZynKernelHandle file(ZBOpenForRead(path.c_str()));
   Bytes bytes;
-  if (file.Get() == INVALID_HANDLE_VALUE) return bytes;
+  if (!file) return bytes;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.Get(), &size)) return bytes;
   bytes.resize(static_cast<size_t>(size.QuadPart));

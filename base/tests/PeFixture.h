@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "ZBFileOpen.h"
+#include "ZynHandle.h"
+
 namespace zbtest {
 
 using Bytes = std::vector<BYTE>;
@@ -163,19 +166,6 @@ class TempFile {
 
  private:
   std::wstring m_path;
-};
-
-// An owned read handle on a file.
-class ReadHandle {
- public:
-  explicit ReadHandle(const std::wstring& path);
-  ~ReadHandle();
-  ReadHandle(const ReadHandle&) = delete;
-  ReadHandle& operator=(const ReadHandle&) = delete;
-  HANDLE Get() const { return m_handle; }
-
- private:
-  HANDLE m_handle;
 };
 
 Bytes ReadWholeFile(const std::wstring& path);

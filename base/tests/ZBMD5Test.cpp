@@ -71,7 +71,7 @@ TEST(ZBMD5, HashFileReadsWholeFilesOfAnySize) {
   for (size_t size : {0u, 1u, 32767u, 32768u, 32769u, 100000u}) {
     const Bytes data = Pattern(size);
     zbtest::TempFile file(data);
-    zbtest::ReadHandle handle(file.Path());
+    const ZynKernelHandle handle(ZBOpenForRead(file.Path().c_str()));
     SetFilePointer(handle.Get(), 17, nullptr, FILE_BEGIN);  // read from the start whatever the position
     BYTE digest[16] = {};
     ASSERT_TRUE(ZBMD5::HashFile(handle.Get(), digest)) << size;

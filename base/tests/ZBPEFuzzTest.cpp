@@ -82,20 +82,17 @@ void Exercise(HANDLE file, BOOL hash, std::mt19937& random, Reach& reach) {
 class WorkFile {
  public:
   explicit WorkFile(const Bytes& original) : m_original(original), m_file(original) {
-    m_handle = CreateFileW(m_file.Path().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_handle.Reset(CreateFileW(m_file.Path().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   }
-  ~WorkFile() {
-    if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
-  }
-  HANDLE Handle() const { return m_handle; }
+  HANDLE Handle() const { return m_handle.Get(); }
 
   void Write(ULONGLONG offset, const void* data, DWORD length) {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
     DWORD written = 0;
-    ASSERT_TRUE(SetFilePointerEx(m_handle, at, nullptr, FILE_BEGIN));
-    ASSERT_TRUE(WriteFile(m_handle, data, length, &written, nullptr));
+    ASSERT_TRUE(SetFilePointerEx(m_handle.Get(), at, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(WriteFile(m_handle.Get(), data, length, &written, nullptr));
   }
   void Patch(const Damage& damage) {
     const DWORD length = static_cast<DWORD>(damage.bytes.size());
@@ -105,8 +102,8 @@ class WorkFile {
   void Truncate(ULONGLONG length) {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(length);
-    ASSERT_TRUE(SetFilePointerEx(m_handle, at, nullptr, FILE_BEGIN));
-    ASSERT_TRUE(SetEndOfFile(m_handle));
+    ASSERT_TRUE(SetFilePointerEx(m_handle.Get(), at, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(m_handle.Get()));
     m_truncatedAt = std::min(m_truncatedAt, length);
   }
   void Restore() {
@@ -121,7 +118,7 @@ class WorkFile {
  private:
   const Bytes& m_original;
   TempFile m_file;
-  HANDLE m_handle = INVALID_HANDLE_VALUE;
+  ZynKernelHandle m_handle;
   std::vector<Region> m_patches;
   ULONGLONG m_truncatedAt = ~0ULL;
 };

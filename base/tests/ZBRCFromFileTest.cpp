@@ -36,7 +36,7 @@ Bytes ImageWith(const std::vector<std::pair<WORD, Bytes>>& versions) {
 // A file opened by a parser, with a resource reader bound for a given code page.
 class Opened {
  public:
-  explicit Opened(const Bytes& image) : m_file(image, L".exe"), m_handle(m_file.Path()) {
+  explicit Opened(const Bytes& image) : m_file(image, L".exe"), m_handle(ZBOpenForRead(m_file.Path().c_str())) {
     EXPECT_TRUE(m_parser.Open(m_handle.Get(), FALSE));
   }
   ZBPEParser& Parser() { return m_parser; }
@@ -48,7 +48,7 @@ class Opened {
 
  private:
   TempFile m_file;
-  ReadHandle m_handle;
+  ZynKernelHandle m_handle;
   ZBPEParser m_parser;
 };
 
@@ -256,7 +256,7 @@ TEST(ZBRCFromFile, PrefixFilesMatchTheSystem) {
   GetSystemDirectoryW(system, MAX_PATH);
   for (const wchar_t* name : {L"kernel32.dll", L"user32.dll", L"shell32.dll", L"crypt32.dll", L"ole32.dll"}) {
     const std::wstring path = std::wstring(system) + L"\\" + name;
-    ReadHandle handle(path);
+    const ZynKernelHandle handle(ZBOpenForRead(path.c_str()));
     ZBPEParser parser;
     ASSERT_TRUE(parser.Open(handle.Get(), FALSE));
     ZBVersionStrings version = {};

@@ -42,7 +42,7 @@ class AVCheckBindingTest : public ::testing::Test {
 
   void Install(const std::wstring& products, const wchar_t* library = L"AVCheck.dll") {
     ASSERT_TRUE(CopyFileW(BinFile(library).c_str(), GetAVCheckDllPath(), FALSE));
-    WriteFileContent(std::wstring(GetAVLibPath()), Utf8(L"ZynAVLib 1\n" + products));
+    zyntest::WriteBytes(std::wstring(GetAVLibPath()), Utf8(L"ZynAVLib 1\n" + products));
   }
   std::wstring Product(int kind, int subId, const std::wstring& name, bool installed) {
     return L"[product]\nkind = " + std::to_wstring(kind) + L"\nsubid = " + std::to_wstring(subId) +

@@ -6,27 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "StagedFolder.h"
 #include "bindings_test.h"
 
 namespace bindingstest {
 
-std::wstring BinFile(const wchar_t* name) {
-  WCHAR build[MAX_PATH] = {};
-  GetEnvironmentVariableW(L"ZYN_BINARY_DIR", build, MAX_PATH);
-  std::wstring folder = std::wstring(L"Z:") + build + L"/bin/";  // Wine's view of the build
-  for (wchar_t& c : folder)
-    if (c == L'/') c = L'\\';
-  return folder + name;
-}
+std::wstring BinFile(const wchar_t* name) { return zyntest::BuildBinFolder() + name; }
 
 std::wstring ProgramFile(const wchar_t* name) { return zyntest::BinFolder() + name; }
-
-void WriteFileContent(const std::wstring& path, const std::string& content) {
-  std::ofstream(path.c_str(), std::ios::binary | std::ios::trunc) << content;
-}
 
 }  // namespace bindingstest
 

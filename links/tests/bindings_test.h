@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "TestFiles.h"
+
 namespace bindingstest {
 
 // A file of the build's bin folder, which the test was staged from.
@@ -13,8 +15,6 @@ std::wstring BinFile(const wchar_t* name);
 
 // A file of the staged program folder.
 std::wstring ProgramFile(const wchar_t* name);
-
-void WriteFileContent(const std::wstring& path, const std::string& content);
 
 constexpr char kCleanContent[] = "clean program content";
 constexpr char kCleanMd5[] = "c6ec224dfc3c71083e6c7754b3dcd6ac";

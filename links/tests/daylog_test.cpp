@@ -1,6 +1,6 @@
 // The real-time protection day log in a staged program folder: appended records byte for byte
-// against a hand-made day file, reading back, the frame repair, damaged lengths and the folder
-// walk; LogFile's buffered reads underneath.
+// against a hand-made day file, reading back, the repair of a file cut short, damaged lengths
+// and the folder walk; LogFile's buffered reads underneath.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,9 +11,9 @@
 
 namespace {
 
-using linkstest::ReadBytes;
+using zyntest::ReadBytes;
 using linkstest::ReadGolden;
-using linkstest::WriteBytes;
+using zyntest::WriteBytes;
 
 // data/20261221.log was made with (ft = 100-ns steps since 1601 of the local time):
 //   ft = lambda dt: (dt - datetime.datetime(1601,1,1)) // datetime.timedelta(microseconds=1) * 10
@@ -92,25 +92,46 @@ TEST_F(DayLogTest, AppendWritesTheGoldenFileAndReadingGivesTheRecordsBack) {
   ExpectSame(records.rbegin()->second, kSecond);  // an empty threat name reads back empty
 }
 
-TEST_F(DayLogTest, FileWithoutEndMarkerIsResetBeforeUse) {
+// A day file cut short (a crash or a full disk in the middle of an append) keeps its head word and
+// every complete record: they are read, and the next record is appended after them.
+TEST_F(DayLogTest, AFileCutBeforeItsEndMarkerKeepsEveryCompleteRecord) {
+  const std::string golden = ReadGolden("20261221.log");
+  const size_t secondAt = 4 + 16 + 6 + 30 + 30;
+  const std::string marker(4, '\xff');
+  const std::string body = golden.substr(0, golden.size() - 4);  // head 2 and both records
   const struct {
     const char* what;
     std::string bytes;
-  } damaged[] = {{"too short", std::string("\x01\0\0", 3)},
-                 {"no marker", std::string("\x05\0\0\0garbage-bytes-here", 22)}};
-  for (const auto& file : damaged) {
+    size_t records;
+    std::string kept;  // the file after the repair
+  } cut[] = {
+      {"too short for a head", std::string("\x01\0\0", 3), 0,
+       std::string("\0\0\0\0", 4) + marker},
+      {"a head and no record", std::string("\x05\0\0\0garbage-bytes-here", 22), 0,
+       std::string("\x05\0\0\0", 4) + marker},
+      {"cut just before the marker", body, 2, golden},
+      {"cut inside the second record", body.substr(0, body.size() - 10), 1,
+       golden.substr(0, secondAt) + marker},
+      {"cut inside the second record's head", body.substr(0, secondAt + 7), 1,
+       golden.substr(0, secondAt) + marker},
+  };
+  for (const auto& file : cut) {
     WriteBytes(Path(m_day), file.bytes);
     RealtimeLogMap records;
     EXPECT_TRUE(RealtimeLog::ReadDayFile(m_day, records)) << file.what;
-    EXPECT_TRUE(records.empty()) << file.what;
-    EXPECT_EQ(ReadBytes(Path(m_day)), std::string("\0\0\0\0\xff\xff\xff\xff", 8)) << file.what;
+    EXPECT_EQ(records.size(), file.records) << file.what;
+    if (file.records > 0) ExpectSame(records.begin()->second, kFirst);
+    EXPECT_EQ(ReadBytes(Path(m_day)), file.kept) << file.what;
 
     WriteBytes(Path(m_day), file.bytes);
     ASSERT_TRUE(RealtimeLog::Append(m_day, kSecond)) << file.what;
-    const std::string golden = ReadGolden("20261221.log");
-    const size_t secondAt = 4 + 16 + 6 + 30 + 30;
-    EXPECT_EQ(ReadBytes(Path(m_day)), std::string("\x01\0\0\0", 4) + golden.substr(secondAt))
-        << file.what;
+    std::string appended = file.kept;
+    appended[0] = static_cast<char>(appended[0] + 1);  // the head counts the appended record
+    appended.replace(appended.size() - 4, 4, golden.substr(secondAt));
+    EXPECT_EQ(ReadBytes(Path(m_day)), appended) << file.what;
+    records.clear();
+    EXPECT_TRUE(RealtimeLog::ReadDayFile(m_day, records)) << file.what;
+    EXPECT_EQ(records.size(), file.records + 1) << file.what;
   }
 }
 

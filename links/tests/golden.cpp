@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
 namespace linkstest {
 
@@ -14,21 +13,7 @@ std::string ReadGolden(const char* name) {
   std::wstring path = source[0] == L'/' ? std::wstring(L"Z:") + source : std::wstring(source);
   path += L"\\links\\tests\\data\\";
   path += std::wstring(name, name + strlen(name));
-  return ReadBytes(path);
-}
-
-std::string ReadBytes(const std::wstring& path) {
-  std::ifstream file(path.c_str(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  std::ofstream file(path.c_str(), std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool Exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return zyntest::ReadBytes(path);
 }
 
 }  // namespace linkstest

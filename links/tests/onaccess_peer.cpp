@@ -12,7 +12,7 @@
 //         sleep|ms
 //         rawread|suffix|peer|n|ms  read n messages from pipe suffix through a reader end that
 //                                   accepts the program `peer`; logs "RAW <hex>" for each
-//         rawserve|suffix|ms|frame...  a plain pipe server (no peer check) that writes each
+//         rawserve|suffix|ms|frame...  a plain pipe server (no peer check, a link's rights) that writes each
 //                                   frame "length:hexbody" to whichever client connects, again
 //                                   after a reconnect, until all went out or ms passed
 //         rawopen|suffix|ms         a plain client (no peer check); logs "RAWGOT n" per read
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "OnAccessCommunication.h"
+#include "PipeSecurity.h"
 
 namespace {
 
@@ -135,10 +136,11 @@ bool WriteFrame(HANDLE pipe, const std::wstring& frame) {
 void RawServe(const std::vector<std::wstring>& step) {
   const DWORD deadline = GetTickCount() + static_cast<DWORD>(Number(step[2]));
   size_t next = 3;
+  CPipeSecurity security(CPipeSecurity::kOnAccessDacl);  // the rights (and owner) of a link's pipe
   while (next < step.size() && GetTickCount() < deadline) {
     HANDLE pipe = CreateNamedPipeW(PipePath(step[1]).c_str(), PIPE_ACCESS_DUPLEX,
                                    PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 255,
-                                   2048, 2048, 5000, nullptr);
+                                   2048, 2048, 5000, security.Attributes());
     if (pipe == INVALID_HANDLE_VALUE)
       return;
     ConnectNamedPipe(pipe, nullptr);

@@ -1,12 +1,22 @@
 // CPipeChannel between two ends in this process (which the ends accept as their peer): queueing,
-// reconnection, the bound on message lengths, and shutting down.
+// reconnection, the bound on message lengths, and shutting down; the rights and owner of a
+// server end, a pipe name that another process holds, the bounded queue, and the checks by
+// which the user's side knows the SYSTEM service's end when it may not open its process.
+#include <windows.h>
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PipeChannel.h"
+#include "ObjectSecurity.h"
+#include "PipeSecurity.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -111,15 +121,32 @@ TEST(PipeChannelTest, MessageWhoseBodyWasNotTakenIsSentAgainWhole) {
   EXPECT_EQ(ReceiveOne(*reader), big);
 }
 
+// A descriptor made from SDDL, for pipes that a test creates with a chosen owner.
+class Descriptor {
+ public:
+  explicit Descriptor(const wchar_t* sddl) {
+    if (sddl != nullptr)
+      ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &m_descriptor, nullptr);
+    m_attributes.lpSecurityDescriptor = m_descriptor;
+  }
+  ~Descriptor() { LocalFree(m_descriptor); }
+  SECURITY_ATTRIBUTES* Attributes() { return m_descriptor != nullptr ? &m_attributes : nullptr; }
+
+ private:
+  PSECURITY_DESCRIPTOR m_descriptor = nullptr;
+  SECURITY_ATTRIBUTES m_attributes = {sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
+
 // A plain pipe server that writes the given length fields and bodies, to the first client and
-// then to the next one.
+// then to the next one; `sddl` gives its security (the creator's default when null).
 class RawServer {
  public:
-  explicit RawServer(const CString& name) : m_path(CString(L"\\\\.\\pipe\\Zyn") + name) {}
+  explicit RawServer(const CString& name, const wchar_t* sddl = nullptr)
+      : m_path(CString(L"\\\\.\\pipe\\Zyn") + name), m_descriptor(sddl) {}
   bool Serve(const std::vector<std::pair<DWORD, std::string>>& frames) {
     HANDLE pipe = CreateNamedPipeW(m_path, PIPE_ACCESS_DUPLEX,
                                    PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 255,
-                                   2048, 2048, 5000, nullptr);
+                                   2048, 2048, 5000, m_descriptor.Attributes());
     if (pipe == INVALID_HANDLE_VALUE)
       return false;
     ConnectNamedPipe(pipe, nullptr);
@@ -139,6 +166,7 @@ class RawServer {
 
  private:
   CString m_path;
+  Descriptor m_descriptor;
 };
 
 TEST(PipeChannelTest, OverlongOrZeroLengthEndsTheConnectionAndTheReaderComesBack) {
@@ -186,6 +214,123 @@ TEST(PipeChannelTest, NothingToSendIsRefusedAndClosedEndsTakeNothing) {
   auto reader = End(ChannelName("closed"), FALSE);
   reader->Close();
   EXPECT_EQ(reader->Receive(buffer, sizeof buffer), 0u);
+}
+
+// The lines the ends under test log.
+std::mutex g_logLock;
+std::vector<std::wstring> g_logged;
+void Record(const wchar_t* line) {
+  std::lock_guard<std::mutex> lock(g_logLock);
+  g_logged.push_back(line);
+}
+bool Logged(const std::wstring& part) {
+  std::lock_guard<std::mutex> lock(g_logLock);
+  for (const std::wstring& line : g_logged)
+    if (line.find(part) != std::wstring::npos) return true;
+  return false;
+}
+
+
+ZynKernelHandle OpenClient(const CString& name) {
+  const CString path = CString(L"\\\\.\\pipe\\Zyn") + name;
+  for (int i = 0; i < 1000; ++i) {
+    ZynKernelHandle pipe(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (pipe) return pipe;
+    Sleep(20);
+  }
+  return ZynKernelHandle();
+}
+
+TEST(PipeChannelTest, AServerEndHasItsOwnerAndTheLinksRights) {
+  const CString name = ChannelName("rights");
+  auto writer = End(name, TRUE);
+  ASSERT_TRUE(Send(*writer, "x"));
+  const ZynKernelHandle client = OpenClient(name);
+  ASSERT_TRUE(client);
+  EXPECT_EQ(zyntest::SecurityOf(client.Get()),
+            (std::vector<std::wstring>{L"owner " + std::wstring(OwnOwnerSid()), L"deny 0x10000000 S-1-5-2",
+                                       L"allow 0xc0000000 S-1-5-11"}));
+}
+
+// A writer whose pipe name another process created first finds the other owner on its instance,
+// closes it unused and logs it, and tries again until the name is free.
+TEST(PipeChannelTest, APipeNameHeldByAnotherOwnerIsNotUsedAndTriedAgain) {
+  const CString name = ChannelName("squatted");
+  Descriptor everyone(L"O:WDD:(A;;GA;;;WD)");
+  ZynKernelHandle squatter(CreateNamedPipeW(CString(L"\\\\.\\pipe\\Zyn") + name, PIPE_ACCESS_DUPLEX,
+                                            PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 255, 2048,
+                                            2048, 5000, everyone.Attributes()));
+  ASSERT_TRUE(squatter);
+  auto writer = std::unique_ptr<CPipeChannel>(new CPipeChannel(name, TRUE, CSuitePeers{OwnProgramName()}, kMax,
+                                                               Record));
+  ASSERT_TRUE(Send(*writer, "after the squatter"));
+  for (int i = 0; i < 500 && !Logged(std::wstring(name) + L" is held by another owner"); ++i) Sleep(20);
+  EXPECT_TRUE(Logged(std::wstring(name) + L" is held by another owner"));
+  squatter.Reset();  // the name is free again: the writer's next try creates the pipe as its own
+  auto reader = StartedReader(name);
+  EXPECT_EQ(ReceiveOne(*reader), "after the squatter");
+}
+
+// Nobody reads: the writer keeps the newest kMaxQueued messages and logs how many it dropped.
+TEST(PipeChannelTest, TheWriterQueueIsBoundedAndDropsTheOldest) {
+  const CString name = ChannelName("bounded");
+  auto writer = std::unique_ptr<CPipeChannel>(new CPipeChannel(name, TRUE, CSuitePeers{OwnProgramName()}, kMax,
+                                                               Record));
+  const size_t extra = 6;
+  for (size_t i = 0; i < CPipeChannel::kMaxQueued + extra; ++i) ASSERT_TRUE(Send(*writer, std::to_string(i)));
+  auto reader = StartedReader(name);
+  EXPECT_EQ(ReceiveOne(*reader), std::to_string(extra));
+  std::string last;
+  for (size_t i = 1; i < CPipeChannel::kMaxQueued; ++i) last = ReceiveOne(*reader);
+  EXPECT_EQ(last, std::to_string(CPipeChannel::kMaxQueued + extra - 1));
+  EXPECT_TRUE(Logged(std::wstring(name) + L": 6 messages dropped"));
+}
+
+// The user's side when it may not open the SYSTEM service's process (the normal case for a
+// standard user on NT 6): a reader end takes the service's pipe by its privileged owner, a
+// writer end takes the service as its reader by the process id the service manager gives.
+class UnopenableProcesses : public IPeerSystem {
+ public:
+  CString ProcessImage(DWORD) override { return CString(); }
+  DWORD ServiceProcessId(LPCWSTR name) override { return std::wstring(name) == L"Zynrp" ? servicePid : 0; }
+  DWORD servicePid = 0;
+};
+
+TEST(PipeChannelTest, TheServicesPipeIsKnownByItsOwnerWhereItsProcessCannotBeOpened) {
+  const struct {
+    const char* name;
+    const wchar_t* sddl;
+    bool accepted;
+  } owners[] = {{"system", L"O:SYD:(A;;GA;;;WD)", true},
+                {"administrators", L"O:BAD:(A;;GA;;;WD)", true},
+                {"everyone", L"O:WDD:(A;;GA;;;WD)", false},
+                {"creator", nullptr, false}};
+  for (const auto& owner : owners) {
+    UnopenableProcesses system;
+    const CString name = ChannelName(owner.name);
+    auto reader = std::unique_ptr<CPipeChannel>(new CPipeChannel(name, FALSE, CSuitePeers::Service(system), kMax));
+    reader->Receive(nullptr, 0);
+    RawServer(name, owner.sddl).Serve({{5, "hello"}});
+    char buffer[16];
+    DWORD count = 0;
+    for (int i = 0; i < 50 && count == 0; ++i, Sleep(20)) count = reader->Receive(buffer, sizeof buffer);
+    EXPECT_EQ(count, owner.accepted ? 5u : 0u) << owner.name;
+  }
+}
+
+TEST(PipeChannelTest, TheServiceAsReaderIsKnownByItsServiceProcessIdWhereItCannotBeOpened) {
+  for (const bool isService : {true, false}) {
+    UnopenableProcesses system;
+    system.servicePid = isService ? GetCurrentProcessId() : GetCurrentProcessId() + 4;
+    const CString name = ChannelName(isService ? "service" : "impostor");
+    auto writer = std::unique_ptr<CPipeChannel>(new CPipeChannel(name, TRUE, CSuitePeers::Service(system), kMax));
+    ASSERT_TRUE(Send(*writer, "hello"));
+    const ZynKernelHandle client = OpenClient(name);
+    ASSERT_TRUE(client);
+    DWORD length = 0, read = 0;
+    const bool delivered = ReadFile(client.Get(), &length, sizeof length, &read, nullptr) && length == 5;
+    EXPECT_EQ(delivered, isService);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "Communicator.h"
 #include "RouterClient.h"
+#include "StagedFolder.h"
 
 namespace {
 
@@ -18,18 +19,11 @@ std::string UniquePipe(const char* tag) {
          std::to_string(GetCurrentProcessId());
 }
 
-std::wstring BinFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  return folder.substr(0, folder.rfind(L'\\') + 1);
-}
-
 // router_peer.exe serving as endpoint `name`; ended when the object goes.
 class PeerProcess {
  public:
   PeerProcess(const std::string& pipe, const char* name) {
-    std::wstring commandLine = L"\"" + BinFolder() + L"router_peer.exe\" " +
+    std::wstring commandLine = L"\"" + zyntest::BinFolder() + L"router_peer.exe\" " +
                                std::wstring(pipe.begin(), pipe.end()) + L" " +
                                std::wstring(name, name + std::strlen(name));
     STARTUPINFOW startup = {};
@@ -56,7 +50,7 @@ class PeerProcess {
 
 // Records the reply a callback was given.
 struct ReplyCatcher {
-  ZBHandle called{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  ZynKernelHandle called{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   RouterMessageHeader header = {};
   std::string body;
 

@@ -30,7 +30,7 @@ class SectionMgrTest : public ::testing::Test {
     const DWORD store = SB_OpenStore(m_folder.c_str());
     ASSERT_NE(0u, store);
     const std::wstring path = ProgramFile(name.c_str());
-    WriteFileContent(path, "content of " + std::string(name.begin(), name.end()));
+    zyntest::WriteBytes(path, "content of " + std::string(name.begin(), name.end()));
     QuarantineRecord record = {};
     CopyBoundedText(record.szFormerPath, path.c_str());
     CopyBoundedText(record.szSource, L"Zyn杀毒");
@@ -43,7 +43,7 @@ class SectionMgrTest : public ::testing::Test {
 };
 
 TEST_F(SectionMgrTest, OpenReplacesAFileByTheStoreFolder) {
-  WriteFileContent(m_folder, "a file where the store belongs");
+  zyntest::WriteBytes(m_folder, "a file where the store belongs");
   SetFileAttributesW(m_folder.c_str(), FILE_ATTRIBUTE_READONLY);
   CSectionMgr store(m_name.c_str());
   ASSERT_TRUE(store.Open());

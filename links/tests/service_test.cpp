@@ -5,45 +5,12 @@
 #include <string>
 
 #include "MonitorCheck.h"
+#include "InstalledService.h"
 #include "StagedFolder.h"
 
 namespace {
 
-class ServiceManager {
- public:
-  ServiceManager() : m_manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)) {}
-  ~ServiceManager() { CloseServiceHandle(m_manager); }
-  SC_HANDLE Get() const { return m_manager; }
-
- private:
-  SC_HANDLE m_manager;
-};
-
-// Stops and deletes the service "Zynrp" when there is one.
-void RemoveService() {
-  ServiceManager manager;
-  SC_HANDLE service = OpenServiceW(manager.Get(), L"Zynrp", SERVICE_ALL_ACCESS);
-  if (service == nullptr)
-    return;
-  SERVICE_STATUS status = {};
-  ControlService(service, SERVICE_CONTROL_STOP, &status);
-  for (int i = 0; i < 250 && QueryServiceStatus(service, &status) &&
-                  status.dwCurrentState != SERVICE_STOPPED;
-       ++i)
-    Sleep(20);
-  DeleteService(service);
-  CloseServiceHandle(service);
-}
-
-DWORD ServiceState() {
-  ServiceManager manager;
-  SC_HANDLE service = OpenServiceW(manager.Get(), L"Zynrp", SERVICE_QUERY_STATUS);
-  SERVICE_STATUS status = {};
-  const bool read = service && QueryServiceStatus(service, &status);
-  if (service)
-    CloseServiceHandle(service);
-  return read ? status.dwCurrentState : 0;
-}
+DWORD ServiceState() { return zyntest::ZynrpStatus().dwCurrentState; }
 
 bool WaitForState(DWORD state) {
   for (int i = 0; i < 500; ++i) {
@@ -64,8 +31,9 @@ class RecordingSystem : public CMonitorCheckSystem {
     rebootMessage = failure->lpRebootMsg;
     command = failure->lpCommand;
     actions.assign(failure->lpsaActions, failure->lpsaActions + failure->cActions);
-    return FALSE;  // the answer does not matter to the caller
+    return answer;
   }
+  BOOL answer = TRUE;
   int calls = 0;
   DWORD m_level = 0, resetPeriod = 0;
   const wchar_t* rebootMessage = L"unset";
@@ -77,23 +45,22 @@ class ServiceCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     release_ = CreateEventW(nullptr, TRUE, FALSE, L"ZynLinksTestServiceRelease");
-    RemoveService();
+    zyntest::RemoveZynrp();
   }
   void TearDown() override {
     SetEvent(release_);  // a pending start completes, so that the service can be stopped
-    RemoveService();
+    zyntest::RemoveZynrp();
     CloseHandle(release_);
   }
 
   static void Install(const wchar_t* mode) {
-    ServiceManager manager;
+    const ZynServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     const std::wstring path = L"\"" + zyntest::BinFolder() + L"links_dummy_service.exe\" " + mode;
-    SC_HANDLE service = CreateServiceW(manager.Get(), L"Zynrp", L"Zynrp test double",
-                                       SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                                       SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, path.c_str(),
-                                       nullptr, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(service, nullptr) << GetLastError();
-    CloseServiceHandle(service);
+    const ZynServiceHandle service(CreateServiceW(manager.Get(), L"Zynrp", L"Zynrp test double",
+                                                  SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                                                  SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, path.c_str(),
+                                                  nullptr, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(service) << GetLastError();
   }
 
   HANDLE release_ = nullptr;
@@ -146,6 +113,10 @@ TEST_F(ServiceCheckTest, FailureActionsAreThreeRestartsOrThreeNothings) {
       EXPECT_EQ(action.Delay, 60000u);
     }
   }
+  // The service manager's answer is the result: a refusal is reported, never taken for success.
+  RecordingSystem refusing;
+  refusing.answer = FALSE;
+  EXPECT_FALSE(CMonitorCheck(refusing).SetFailureActions(true));
   // The service manager itself takes them (Wine keeps none, but accepts the call).
   EXPECT_TRUE(CMonitorCheck().SetFailureActions(true));
 }
@@ -160,7 +131,7 @@ TEST(SafeModeInstanceTest, FollowsTheBodysMutex) {
   EXPECT_FALSE(check.IsSafeModeInstance());
 }
 
-TEST(ProgramStartTest, InstallRunsTheServiceProgramAndWaitsForIt) {
+TEST(ProgramStartTest, InstallRunsTheServiceProgramAndReportsItsOutcome) {
   const zyntest::StagedFolder folder;
   std::wstring path = folder.Path();
   path.pop_back();  // the folder is given without its backslash
@@ -171,6 +142,18 @@ TEST(ProgramStartTest, InstallRunsTheServiceProgramAndWaitsForIt) {
   const std::string marker = folder.ReadFile(L"marker.txt");
   const std::string narrowPath(path.begin(), path.end());
   EXPECT_EQ(marker, "\"" + narrowPath + "\\Zynrp.exe\" /install\r\n" + narrowPath + "\r\n");
+
+  // An installation that fails, or one that does not end in time, is reported as failed.
+  SetEnvironmentVariableW(L"ZYN_MARKER_EXIT", L"2");
+  EXPECT_FALSE(check.InstallService(path.c_str()));
+  SetEnvironmentVariableW(L"ZYN_MARKER_EXIT", nullptr);
+  SetEnvironmentVariableW(L"ZYN_MARKER_MS", L"3000");
+  DeleteFileW((folder / L"marker.txt").c_str());
+  const DWORD start = GetTickCount();
+  EXPECT_FALSE(check.InstallService(path.c_str(), 300));
+  EXPECT_LT(GetTickCount() - start, 2500u);
+  SetEnvironmentVariableW(L"ZYN_MARKER_MS", nullptr);
+  for (int waited = 0; waited < 200 && folder.ReadFile(L"marker.txt").empty(); ++waited) Sleep(50);
 }
 
 TEST(ProgramStartTest, RunElevatedWaitsUpToTheGivenTime) {

@@ -8,7 +8,7 @@
 #include "MonitorCheck.h"
 #include "ProtectSettings.h"
 #include "SystemFunctions.h"
-#include "staged_main.h"
+#include "StagedFolder.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST_F(MachineIdTest, WithoutTheLibraryTheIdIsZeros) {
 }
 
 TEST_F(MachineIdTest, TheLibraryInTheProgramFolderGivesTheMachinesId) {
-  ASSERT_TRUE(CopyFileW((linkstest::BinFolder() + L"Zynverify.dll").c_str(),
+  ASSERT_TRUE(CopyFileW((zyntest::BuildBinFolder() + L"Zynverify.dll").c_str(),
                         GetModuleFolder() + L"Zynverify.dll", FALSE));
   CString id;
   EXPECT_TRUE(GetMachineId(id));
@@ -69,7 +69,7 @@ TEST_F(MachineIdTest, TheLibraryInTheProgramFolderGivesTheMachinesId) {
 }
 
 TEST(FileVersionTest, ReadsTheFixedVersionOfSmallResourcesOnly) {
-  const std::wstring bin = linkstest::BinFolder();
+  const std::wstring bin = zyntest::BuildBinFolder();
   CString version = L"unchanged";
   EXPECT_TRUE(GetFileVersionString((bin + L"links_version_small.dll").c_str(), version));
   EXPECT_EQ(std::wstring(version), L"1.2.3.40000");
@@ -150,7 +150,7 @@ TEST(SystemVersionTest, OlderSystemsRunWithoutAVerb) {
   RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(xp), sizeof xp);
   RegCloseKey(key);
   SetEnvironmentVariableW(L"ZYN_LINKS_EXPECT_XP", L"1");
-  const DWORD code = linkstest::RunInheriting(
+  const DWORD code = zyntest::RunInheriting(
       probe, L"--gtest_filter=SystemVersionTest.OlderSystemsRunWithoutAVerb");
   SetEnvironmentVariableW(L"ZYN_LINKS_EXPECT_XP", nullptr);
   RegDeleteKeyW(HKEY_CURRENT_USER, kAppDefaults);

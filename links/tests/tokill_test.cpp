@@ -7,9 +7,9 @@
 
 namespace {
 
-using linkstest::ReadBytes;
+using zyntest::ReadBytes;
 using linkstest::ReadGolden;
-using linkstest::WriteBytes;
+using zyntest::WriteBytes;
 
 // data/ToKill.dat was made with:
 //   open("ToKill.dat","wb").write("[Path]\r\n0=C:\\测试\\a.exe\r\n1=D:\\b.dll\r\n[Virus]\r\n0=Win32.Virut\r\n"

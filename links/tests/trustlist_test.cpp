@@ -9,10 +9,10 @@
 
 namespace {
 
-using linkstest::Exists;
-using linkstest::ReadBytes;
+using zyntest::Exists;
+using zyntest::ReadBytes;
 using linkstest::ReadGolden;
-using linkstest::WriteBytes;
+using zyntest::WriteBytes;
 
 // data/sl.db was made with:
 //   python3 -c 'import base64; open("sl.db","wb").write(b"".join(base64.b64encode(b if len(b)==4

@@ -30,9 +30,9 @@ class WListBindingTest : public ::testing::Test {
     DeleteFileW(ProgramFile(L"wlistdb.db").c_str());
     DeleteFileW(ProgramFile(L"wlist.ini").c_str());
     clean = ProgramFile(L"clean-file.exe");
-    WriteFileContent(clean, kCleanContent);
+    zyntest::WriteBytes(clean, kCleanContent);
     song = ProgramFile(L"unknown song.MP3");
-    WriteFileContent(song, "not a song at all");
+    zyntest::WriteBytes(song, "not a song at all");
   }
   void TearDown() override { DeleteFileW(ProgramFile(L"wlist.dll").c_str()); }
 

@@ -29,7 +29,8 @@ class RouteLock {
 CRouterServer::CRouterServer(const char* pipeName)
     : m_pipeName(pipeName),
       m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      m_connectEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+      m_connectEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_security(CPipeSecurity::kRouterDacl) {
   InitializeCriticalSection(&m_routeLock);
 }
 
@@ -59,10 +60,10 @@ bool CRouterServer::FindSender(uint32_t sequence, DWORD* processId) {
 
 bool CRouterServer::CreateInstance() {
   const DWORD first = m_thread.IsValid() ? 0 : FILE_FLAG_FIRST_PIPE_INSTANCE;
-  m_instance.reset(new ZBHandle(CreateNamedPipeA(
+  m_instance.reset(new ZynKernelHandle(CreateNamedPipeA(
       m_pipeName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | first,
       PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-      PIPE_UNLIMITED_INSTANCES, kPipeBuffer, kPipeBuffer, 0, nullptr)));
+      PIPE_UNLIMITED_INSTANCES, kPipeBuffer, kPipeBuffer, 0, m_security.Attributes())));
   return HasInstance();
 }
 

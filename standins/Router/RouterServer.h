@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "PipeSecurity.h"
 #include "RouterMessage.h"
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 class CRouterServer;
 
@@ -20,7 +21,7 @@ class CRouterServer;
 struct RouterConnection {
   CRouterServer* server = nullptr;
   uint32_t id = 0;
-  std::unique_ptr<ZBHandle> pipe;
+  std::unique_ptr<ZynKernelHandle> pipe;
   DWORD processId = 0;
   std::string name;  // the registered endpoint name, empty until registered
   OVERLAPPED readOverlapped = {};
@@ -83,10 +84,11 @@ class CRouterServer {
   uint32_t NextSequence();
 
   std::string m_pipeName;
-  ZBHandle m_stop;
-  ZBHandle m_thread;
-  std::unique_ptr<ZBHandle> m_instance;  // the instance waiting for the next client, moved to it
-  ZBHandle m_connectEvent;
+  ZynKernelHandle m_stop;
+  ZynKernelHandle m_thread;
+  std::unique_ptr<ZynKernelHandle> m_instance;  // the instance waiting for the next client, moved to it
+  ZynKernelHandle m_connectEvent;
+  CPipeSecurity m_security;  // every instance: CPipeSecurity::kRouterDacl
   OVERLAPPED m_connectOverlapped = {};
   bool m_connectPending = false;
   uint32_t m_nextId = 1;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "FileHandle.h"
+#include "ZynHandle.h"
 #include "ItemCodec.h"
 #include "StoreIndex.h"
 
@@ -26,14 +26,14 @@ struct ItemHeader {
 
 // A file of ours left behind under the partial name is removed first; CREATE_NEW then makes sure
 // that nothing (a link placed there, say) is written through.
-FileHandle CreatePartial(const std::wstring& path) {
+ZynKernelHandle CreatePartial(const std::wstring& path) {
   DeleteFileW(path.c_str());
-  return AdoptFileHandle(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+  return ZynKernelHandle(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-FileHandle OpenForReading(const std::wstring& path) {
-  return AdoptFileHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+ZynKernelHandle OpenForReading(const std::wstring& path) {
+  return ZynKernelHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
@@ -72,9 +72,9 @@ bool WriteThenRename(const std::wstring& partial, const std::wstring& final, DWO
                      Writer writer) {
   bool ok = false;
   {
-    FileHandle file = CreatePartial(partial);
+    ZynKernelHandle file = CreatePartial(partial);
     if (!file) return false;
-    ok = writer(file.get()) && FlushFileBuffers(file.get());
+    ok = writer(file.Get()) && FlushFileBuffers(file.Get());
   }
   if (ok && MoveFileExW(partial.c_str(), final.c_str(), moveFlags)) return true;
   const DWORD error = GetLastError();
@@ -114,18 +114,18 @@ bool WriteItem(const std::wstring& folder, HANDLE source, QuarantineRecord& reco
 }
 
 bool ReadItemRecord(const std::wstring& itemPath, QuarantineRecord& record) {
-  FileHandle file = OpenForReading(itemPath);
+  ZynKernelHandle file = OpenForReading(itemPath);
   ItemHeader header;
-  if (!file || !ReadHeader(file.get(), header)) return false;
+  if (!file || !ReadHeader(file.Get(), header)) return false;
   record = header.record;
   return true;
 }
 
 bool RestoreItemContent(const std::wstring& folder, const QuarantineRecord& record,
                         const std::wstring& destination) {
-  FileHandle item = OpenForReading(ItemPath(folder, record.szStoreName));
+  ZynKernelHandle item = OpenForReading(ItemPath(folder, record.szStoreName));
   ItemHeader header;
-  if (!item || !ReadHeader(item.get(), header)) return false;
+  if (!item || !ReadHeader(item.Get(), header)) return false;
   if (std::wcscmp(header.record.szStoreName, record.szStoreName) != 0) {
     SetLastError(ERROR_FILE_CORRUPT);
     return false;
@@ -137,6 +137,6 @@ bool RestoreItemContent(const std::wstring& folder, const QuarantineRecord& reco
   // No MOVEFILE_REPLACE_EXISTING: a file that appeared at the destination meanwhile is kept.
   return WriteThenRename(destination + L".qit.part", destination, MOVEFILE_WRITE_THROUGH,
                          [&](HANDLE file) {
-                           return UnpackContent(item.get(), file, header.seed, packed);
+                           return UnpackContent(item.Get(), file, header.seed, packed);
                          });
 }

@@ -47,11 +47,11 @@ std::wstring MutexName(const std::wstring& folder) {
   return name;
 }
 
-FileHandle CreateStoreMutex(const std::wstring& folder) {
+ZynKernelHandle CreateStoreMutex(const std::wstring& folder) {
   SecurityDescriptor descriptor = StoreMutexSecurity();
-  if (!descriptor) return nullptr;
+  if (!descriptor) return ZynKernelHandle();
   SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor.get(), FALSE};
-  return FileHandle(CreateMutexW(&attributes, FALSE, MutexName(folder).c_str()));
+  return ZynKernelHandle(CreateMutexW(&attributes, FALSE, MutexName(folder).c_str()));
 }
 
 bool EnsureFolderOf(const std::wstring& path) {
@@ -127,7 +127,7 @@ bool StowStore::ChangeItem(const wchar_t* storeName, Change change) {
     return false;
   }
   if (!CheckWritable()) return false;
-  Lock lock(m_mutex.get());
+  Lock lock(m_mutex.Get());
   std::vector<QuarantineRecord> records;
   if (!lock.held() || !ReadStoreIndex(m_folder, records)) return false;
   const auto item = FindItem(records, storeName);
@@ -153,7 +153,7 @@ std::shared_ptr<StowStore> StowStore::Open(const wchar_t* folder) {
   // Only a caller that may take the store's mutex and protect its folder may change it.
   store->m_mutex = CreateStoreMutex(store->m_folder);
   if (store->m_mutex && ApplyStoreFolderSecurity(store->m_folder) != ERROR_SUCCESS)
-    store->m_mutex.reset();
+    store->m_mutex.Reset();
   if (store->IsWritable()) store->Reconcile();
   return store;
 }
@@ -184,7 +184,7 @@ bool StowStore::CheckWritable() const {
 // Brings the index in line with the item files after a crash: entries whose file is gone are
 // dropped, complete item files that the index lost are listed again, partial files removed.
 void StowStore::Reconcile() {
-  Lock lock(m_mutex.get());
+  Lock lock(m_mutex.Get());
   if (!lock.held()) return;
   DeleteMatching(m_folder, PartialItemPattern(m_folder));
   DeleteFileW(ReplacementPath(IndexPath(m_folder)).c_str());
@@ -227,14 +227,14 @@ bool StowStore::Add(QuarantineRecord& record) {
   CopyBoundedText(item.szFormerPath, record.szFormerPath);
   CopyBoundedText(item.szSource, record.szSource);
   CopyBoundedText(item.szThreat, record.szThreat);
-  FileHandle source = AdoptFileHandle(
+  ZynKernelHandle source(
       CreateFileW(item.szFormerPath, GENERIC_READ,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!source) return false;
   item.dwNumber3 = GetFileAttributesW(item.szFormerPath);
 
-  Lock lock(m_mutex.get());
+  Lock lock(m_mutex.Get());
   std::vector<QuarantineRecord> records;
   if (!lock.held() || !ReadStoreIndex(m_folder, records)) return false;
   if (records.size() >= kMaxStoreItems) {
@@ -249,7 +249,7 @@ bool StowStore::Add(QuarantineRecord& record) {
   swprintf(item.szStoreName, kQuarantineTextChars, L"ZQ%08lX%08lX", item.dwNumber1,
            counter.LowPart ^ GetTickCount());
   GetLocalTime(&item.stTime);
-  if (!WriteItem(m_folder, source.get(), item)) return false;
+  if (!WriteItem(m_folder, source.Get(), item)) return false;
   records.push_back(item);
   if (!WriteStoreIndex(m_folder, records)) {
     const DWORD error = GetLastError();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "FileHandle.h"
+#include "ZynHandle.h"
 #include "QuarantineRecord.h"
 
 class StowStore {
@@ -27,7 +27,7 @@ class StowStore {
   // The records of the index as it is now.
   bool Snapshot(std::vector<QuarantineRecord>& records) const;
 
-  bool IsWritable() const { return m_mutex != nullptr; }
+  bool IsWritable() const { return m_mutex.IsValid(); }
 
  private:
   class Lock;
@@ -45,5 +45,5 @@ class StowStore {
                                                           const wchar_t* storeName);
 
   const std::wstring m_folder;
-  FileHandle m_mutex;
+  ZynKernelHandle m_mutex;
 };

@@ -28,7 +28,7 @@ FlControlServer::FlControlServer(FlScanner& scanner)
   std::unique_ptr<void, LocalFreer> owned(descriptor);
   SECURITY_ATTRIBUTES security{sizeof security, descriptor, FALSE};
   for (int i = 0; i < kInstances; ++i) {
-    FileHandle pipe = AdoptFileHandle(CreateNamedPipeW(
+    ZynKernelHandle pipe(CreateNamedPipeW(
         FL_CONTROL_PIPE_NAME, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
         kInstances, sizeof(FlControlReply), kMaxMessage, 0, &security));
@@ -36,16 +36,16 @@ FlControlServer::FlControlServer(FlScanner& scanner)
     m_pipes.push_back(std::move(pipe));
   }
   try {
-    for (FileHandle& pipe : m_pipes) m_threads.emplace_back(&FlControlServer::Serve, this, pipe.get());
+    for (ZynKernelHandle& pipe : m_pipes) m_threads.emplace_back(&FlControlServer::Serve, this, pipe.Get());
   } catch (...) {
-    SetEvent(m_stop.get());
+    SetEvent(m_stop.Get());
     for (std::thread& thread : m_threads) thread.join();
     throw;
   }
 }
 
 FlControlServer::~FlControlServer() {
-  SetEvent(m_stop.get());
+  SetEvent(m_stop.Get());
   for (std::thread& thread : m_threads) thread.join();
 }
 
@@ -58,7 +58,7 @@ bool FlControlServer::Await(HANDLE pipe, OVERLAPPED& overlapped, BOOL started,
     if (error == ERROR_PIPE_CONNECTED) return true;
     if (error != ERROR_IO_PENDING && error != ERROR_MORE_DATA) return false;
   }
-  const HANDLE events[] = {overlapped.hEvent, m_stop.get()};
+  const HANDLE events[] = {overlapped.hEvent, m_stop.Get()};
   if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0) {
     CancelIo(pipe);
     GetOverlappedResult(pipe, &overlapped, &bytes, TRUE);
@@ -68,25 +68,25 @@ bool FlControlServer::Await(HANDLE pipe, OVERLAPPED& overlapped, BOOL started,
 }
 
 void FlControlServer::Serve(HANDLE pipe) {
-  FileHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ZynKernelHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!event) return;
   std::vector<BYTE> message(kMaxMessage);
-  while (WaitForSingleObject(m_stop.get(), 0) == WAIT_TIMEOUT) {
+  while (WaitForSingleObject(m_stop.Get(), 0) == WAIT_TIMEOUT) {
     OVERLAPPED overlapped{};
-    overlapped.hEvent = event.get();
+    overlapped.hEvent = event.Get();
     DWORD bytes = 0;
     if (!Await(pipe, overlapped, ConnectNamedPipe(pipe, &overlapped), bytes)) {
       DisconnectNamedPipe(pipe);
       continue;
     }
     overlapped = OVERLAPPED{};
-    overlapped.hEvent = event.get();
+    overlapped.hEvent = event.Get();
     const bool read = Await(pipe, overlapped,
                             ReadFile(pipe, message.data(), kMaxMessage, nullptr, &overlapped), bytes);
     if (read) {
       const FlControlReply reply = Answer(message, bytes);
       overlapped = OVERLAPPED{};
-      overlapped.hEvent = event.get();
+      overlapped.hEvent = event.Get();
       Await(pipe, overlapped, WriteFile(pipe, &reply, sizeof reply, nullptr, &overlapped), bytes);
       FlushFileBuffers(pipe);
     }

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "FileHandle.h"
+#include "ZynHandle.h"
 #include "FlScanner.h"
 
 class FlControlServer {
@@ -28,7 +28,7 @@ class FlControlServer {
   FlControlReply Answer(const std::vector<BYTE>& message, DWORD size);
 
   FlScanner& m_scanner;
-  FileHandle m_stop;  // event
-  std::vector<FileHandle> m_pipes;
+  ZynKernelHandle m_stop;  // event
+  std::vector<ZynKernelHandle> m_pipes;
   std::vector<std::thread> m_threads;
 };

@@ -1,6 +1,6 @@
 #include "FlScanner.h"
 
-#include "FileHandle.h"
+#include "ZynHandle.h"
 
 FlScanner::FlScanner(const FlOptions& options, ULONG threadCount) : m_options(options) {
   m_threads.reserve(threadCount);
@@ -73,13 +73,13 @@ FlOutcome FlScanner::Report(ULONG threadIndex, const FlRequest& request) const {
   }
   const FlScanFileCallback callback = m_options.ScanCallback();
   if (callback == nullptr) return outcome;
-  FileHandle file = AdoptFileHandle(
+  ZynKernelHandle file(
       CreateFileW(request.path.c_str(), GENERIC_READ,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file && !request.reportUnopened) return outcome;
   // The callback gets a copy: whatever it does to the value, the driver closes its own handle.
-  HANDLE handle = file.get();
+  HANDLE handle = file ? file.Get() : nullptr;
   outcome.result = callback(threadIndex, request.processId, request.path.c_str(), &handle, 0, 0, 0,
                             0, request.flags);
   outcome.disposition = kFlAnswered;

@@ -1,6 +1,8 @@
-// For tests: a file "BDFLTLIB.fail" beside the DLL makes starts fail as a driver that does not
-// load would. It holds the words "StartDriver" (FlStartDriver fails and nothing loads) and/or
-// "StartScanner" (FlStartScanner2 fails). It is read at each start and never installed.
+// For tests: in the test build of the DLL (ZYN_TEST_SWITCHES), a file "BDFLTLIB.fail" beside it
+// makes starts fail as a driver that does not load would. It holds the words "StartDriver"
+// (FlStartDriver fails and nothing loads) and/or "StartScanner" (FlStartScanner2 fails). It is
+// read at each start. The shipped build never reads it: whoever can write the program folder
+// must not be able to keep the driver of the SYSTEM service from starting.
 #pragma once
 
 #include <string>

@@ -47,14 +47,14 @@ FlWatcher::FlWatcher(FlScanner& scanner, const FlOptions& options, std::vector<s
     : m_scanner(scanner), m_options(options), m_roots(std::move(roots)),
       m_foldersPerDrive(m_roots.size(), 0),
       m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-  FileHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ZynKernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!m_stop || !ready) throw std::bad_alloc();
-  m_thread = std::thread(&FlWatcher::Run, this, ready.get());
-  WaitForSingleObject(ready.get(), INFINITE);
+  m_thread = std::thread(&FlWatcher::Run, this, ready.Get());
+  WaitForSingleObject(ready.Get(), INFINITE);
 }
 
 FlWatcher::~FlWatcher() {
-  SetEvent(m_stop.get());
+  SetEvent(m_stop.Get());
   if (m_thread.joinable()) m_thread.join();
 }
 
@@ -85,9 +85,9 @@ void FlWatcher::Run(HANDLE ready) {
   for (size_t drive = 1; drive < m_roots.size(); ++drive) {
     std::deque<std::wstring> pending{m_roots[drive]};
     while (ArmFolders(pending, drive, false, kFoldersPerStep))
-      if (WaitForSingleObjectEx(m_stop.get(), 0, TRUE) == WAIT_OBJECT_0) return CloseAll();
+      if (WaitForSingleObjectEx(m_stop.Get(), 0, TRUE) == WAIT_OBJECT_0) return CloseAll();
   }
-  while (WaitForSingleObjectEx(m_stop.get(), INFINITE, TRUE) != WAIT_OBJECT_0) {
+  while (WaitForSingleObjectEx(m_stop.Get(), INFINITE, TRUE) != WAIT_OBJECT_0) {
   }
   CloseAll();
 }
@@ -126,7 +126,7 @@ FlWatcher::Watch* FlWatcher::Arm(const std::wstring& folder, size_t drive) {
   watch->owner = this;
   watch->path = folder;
   watch->drive = drive;
-  watch->folder = AdoptFileHandle(CreateFileW(
+  watch->folder = ZynKernelHandle(CreateFileW(
       folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
   if (!watch->folder || !Issue(*watch)) return nullptr;
@@ -138,7 +138,7 @@ FlWatcher::Watch* FlWatcher::Arm(const std::wstring& folder, size_t drive) {
 
 bool FlWatcher::Issue(Watch& watch) {
   watch.overlapped = OVERLAPPED{};
-  return ReadDirectoryChangesW(watch.folder.get(), watch.buffer, sizeof watch.buffer, FALSE,
+  return ReadDirectoryChangesW(watch.folder.Get(), watch.buffer, sizeof watch.buffer, FALSE,
                                kNotifyFilter, nullptr, &watch.overlapped, &FlWatcher::Completed) !=
          FALSE;
 }
@@ -228,7 +228,7 @@ void FlWatcher::CloseTree(const std::wstring& top) {
        it != m_watches.end() && it->first.compare(0, topKey.size(), topKey) == 0; ++it) {
     if (it->first != topKey && !IsUnder(it->first, topKey)) continue;
     it->second->closing = true;
-    CancelIo(it->second->folder.get());
+    CancelIo(it->second->folder.Get());
   }
 }
 
@@ -236,8 +236,8 @@ void FlWatcher::CloseAll() {
   // Closing a folder ends the read outstanding on it; its completion routine then frees it.
   for (auto& entry : m_watches) {
     entry.second->closing = true;
-    CancelIo(entry.second->folder.get());
-    entry.second->folder.reset();
+    CancelIo(entry.second->folder.Get());
+    entry.second->folder.Reset();
   }
   for (int round = 0; round < kDrainRounds && !m_watches.empty(); ++round)
     SleepEx(kDrainStepMs, TRUE);

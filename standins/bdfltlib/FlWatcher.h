@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "FileHandle.h"
+#include "ZynHandle.h"
 #include "FlOptions.h"
 #include "FlScanner.h"
 
@@ -44,7 +44,7 @@ class FlWatcher {
   struct Watch {
     OVERLAPPED overlapped{};  // first: the completion routine gets its address
     FlWatcher* owner = nullptr;
-    FileHandle folder;
+    ZynKernelHandle folder;
     std::wstring path;
     size_t drive = 0;
     bool closing = false;
@@ -71,6 +71,6 @@ class FlWatcher {
   const std::vector<std::wstring> m_roots;
   std::vector<size_t> m_foldersPerDrive;
   std::map<std::wstring, std::unique_ptr<Watch>> m_watches;  // by upper-case path
-  FileHandle m_stop;  // event
+  ZynKernelHandle m_stop;  // event
   std::thread m_thread;
 };

@@ -1,12 +1,12 @@
 #include "FileContent.h"
 
-#include "FileHandle.h"
+#include "ZynHandle.h"
 
 namespace {
 
-FileHandle OpenFile(const std::wstring& path, DWORD access, DWORD disposition,
+ZynKernelHandle OpenFile(const std::wstring& path, DWORD access, DWORD disposition,
                     SECURITY_ATTRIBUTES* security) {
-  return AdoptFileHandle(CreateFileW(path.c_str(), access,
+  return ZynKernelHandle(CreateFileW(path.c_str(), access,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
@@ -41,10 +41,10 @@ std::wstring ReplacementPath(const std::wstring& path) { return path + L".new"; 
 
 bool ReadFileContent(const std::wstring& path, size_t maxBytes, std::string& content) {
   content.clear();
-  FileHandle file = OpenFile(path, GENERIC_READ, OPEN_EXISTING, nullptr);
+  ZynKernelHandle file = OpenFile(path, GENERIC_READ, OPEN_EXISTING, nullptr);
   if (!file) return false;
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size)) return false;
+  if (!GetFileSizeEx(file.Get(), &size)) return false;
   if (size.QuadPart < 0 || static_cast<ULONGLONG>(size.QuadPart) > maxBytes) {
     SetLastError(ERROR_FILE_TOO_LARGE);
     return false;
@@ -55,7 +55,7 @@ bool ReadFileContent(const std::wstring& path, size_t maxBytes, std::string& con
     DWORD read = 0;
     const DWORD chunk = static_cast<DWORD>(content.size() - done > 0x100000 ? 0x100000
                                                                             : content.size() - done);
-    if (!ReadFile(file.get(), &content[done], chunk, &read, nullptr)) return false;
+    if (!ReadFile(file.Get(), &content[done], chunk, &read, nullptr)) return false;
     if (read == 0) break;  // the file shrank while it was read
     done += read;
   }
@@ -67,11 +67,11 @@ bool ReplaceFileContent(const std::wstring& path, const void* data, size_t size,
                         SECURITY_ATTRIBUTES* security) {
   const std::wstring replacement = ReplacementPath(path);
   {
-    FileHandle file = OpenFile(replacement, GENERIC_WRITE, CREATE_ALWAYS, security);
+    ZynKernelHandle file = OpenFile(replacement, GENERIC_WRITE, CREATE_ALWAYS, security);
     if (!file) return false;
-    if (!WriteAll(file.get(), data, size) || !FlushFileBuffers(file.get())) {
+    if (!WriteAll(file.Get(), data, size) || !FlushFileBuffers(file.Get())) {
       const DWORD error = GetLastError();
-      file.reset();
+      file.Reset();
       DeleteFileW(replacement.c_str());
       SetLastError(error);
       return false;

@@ -77,20 +77,6 @@ class RandomChunks : public ChunkSource {
   uint64_t m_offset = 0;
 };
 
-// Owns a file the engine opened itself.
-class OwnedFile {
- public:
-  explicit OwnedFile(HANDLE file) : m_file(file) {}
-  ~OwnedFile() { if (m_file != INVALID_HANDLE_VALUE) CloseHandle(m_file); }
-  OwnedFile(const OwnedFile&) = delete;
-  OwnedFile& operator=(const OwnedFile&) = delete;
-  HANDLE Get() const { return m_file; }
-  bool IsOpen() const { return m_file != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE m_file;
-};
-
 // Opens a file to scan (read, every sharing mode); throws the engine's exception on failure.
 HANDLE OpenForScan(const std::wstring& path);
 

@@ -16,6 +16,9 @@ void EngineTestSwitches::Throw(const wchar_t* what) const {
 
 EngineTestSwitches ReadEngineTestSwitches(const std::wstring& engineFolder) {
   EngineTestSwitches switches;
+#ifndef ZYN_TEST_SWITCHES
+  (void)engineFolder;  // the shipped build has no switches
+#else
   const std::wstring file = PluginsFolder(engineFolder) + L"engine-test.ini";
   if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return switches;
   const wchar_t* section = L"Engine";
@@ -27,6 +30,7 @@ EngineTestSwitches ReadEngineTestSwitches(const std::wstring& engineFolder) {
   switches.throwOnCallbacks = GetPrivateProfileIntW(section, L"ThrowOnCallbacks", 0, file.c_str()) != 0;
   GetPrivateProfileStringW(section, L"ThrowKind", L"", text, MAX_PATH, file.c_str());
   switches.throwStd = lstrcmpiW(text, L"std") == 0;
+#endif
   return switches;
 }
 

@@ -1,5 +1,7 @@
-// Test switches of the engine, read from Plugins\engine-test.ini in the engine folder when that
-// file exists (the shipped program folder has none). Section [Engine]:
+// Test switches of the engine, read by its test build (ZYN_TEST_SWITCHES) from
+// Plugins\engine-test.ini in the engine folder when that file exists; the shipped build never
+// reads the file, so that whoever can write the program folder cannot stop the SYSTEM service's
+// engine. Section [Engine]:
 //   InitResult=<n>        ThreatScanner_Initialize answers n (when not 0) without loading anything
 //   ThrowOnScan=<name>    scanning a file of this name (no folder; case ignored) throws
 //   ThrowOnOption=<id>    setting this number or text option throws

@@ -5,6 +5,7 @@
 
 #include "SystemAreas.h"
 #include "ZipArchive.h"
+#include "ZynHandle.h"
 
 namespace scanengine {
 
@@ -75,11 +76,11 @@ bool ReadAt(HANDLE file, uint64_t offset, void* data, DWORD length, DWORD& got) 
 
 // Removes the bytes [start, end) from the file; something of it must stay.
 bool CutRange(const std::wstring& path, uint64_t start, uint64_t end) {
-  OwnedFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+  ZynKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
                              nullptr));
   LARGE_INTEGER size{};
-  if (!file.IsOpen() || !GetFileSizeEx(file.Get(), &size)) return false;
+  if (!file.IsValid() || !GetFileSizeEx(file.Get(), &size)) return false;
   const uint64_t total = static_cast<uint64_t>(size.QuadPart);
   if (start >= end || end > total || end - start == total) return false;
   std::vector<char> buffer(ObjectScanner::kChunkBytes);
@@ -191,7 +192,7 @@ ThreatScannerObject::Result ThreatScannerObject::ScanPath(const std::wstring& fi
   if (IsSkipped(file, flag)) return result;
   CheckThrowSwitch(file);
   {
-    OwnedFile handle(OpenForScan(file));
+    ZynKernelHandle handle(OpenForScan(file));
     HandleSource source(handle.Get(), HandleSource::Owner::kEngine);
     result = ScanSource(source, kind, reportPath, name, 0);
   }
@@ -303,11 +304,11 @@ ThreatScannerObject::Result ThreatScannerObject::ScanSystemAreas() {
 
 ThreatScannerObject::Result ThreatScannerObject::ScanBootSector(const std::wstring& root) {
   const std::wstring device = L"\\\\.\\" + root.substr(0, 2);
-  OwnedFile drive(CreateFileW(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr));
+  ZynKernelHandle drive(CreateFileW(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
   std::string sector(512, '\0');
   DWORD got = 0;
-  if (drive.IsOpen() && ReadFile(drive.Get(), &sector[0], 512, &got, nullptr) && got == 512) {
+  if (drive.IsValid() && ReadFile(drive.Get(), &sector[0], 512, &got, nullptr) && got == 512) {
     MemorySource source(std::move(sector));
     return ScanSource(source, kObjectBootSector, root, root, 0);
   }
@@ -343,9 +344,10 @@ void ThreatScannerObject::Act(Result& result, int kind, const std::wstring& file
 bool ThreatScannerObject::Disinfect(const std::wstring& file, ObjectOutcome outcome) {
   for (int round = 0; round < kMaxDisinfectRounds && outcome.bodyMatch; ++round) {
     if (!CutRange(file, outcome.matchStart, outcome.matchEnd)) return false;
-    OwnedFile handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!handle.IsOpen()) return false;
+    ZynKernelHandle handle(CreateFileW(file.c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+    if (!handle.IsValid()) return false;
     HandleSource source(handle.Get(), HandleSource::Owner::kEngine);
     RandomChunks chunks(source);
     m_abort = false;

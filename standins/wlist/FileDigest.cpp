@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "FileHandle.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -53,14 +53,14 @@ DigestResult DigestOpenFile(HANDLE file, ULONGLONG maxSize, FileDigest& digest) 
   if (static_cast<ULONGLONG>(size.QuadPart) > maxSize) return DigestResult::kTooLarge;
   LARGE_INTEGER position{}, zero{};
   const bool positioned = SetFilePointerEx(file, zero, &position, FILE_CURRENT) != FALSE;
-  FileHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ZynKernelHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   Md5 md5;
   std::vector<BYTE> buffer(64 * 1024);
   ULONGLONG offset = 0;
-  bool ok = event != nullptr;
+  bool ok = event.IsValid();
   while (ok) {
     DWORD read = 0;
-    ok = ReadAt(file, offset, buffer.data(), static_cast<DWORD>(buffer.size()), read, event.get());
+    ok = ReadAt(file, offset, buffer.data(), static_cast<DWORD>(buffer.size()), read, event.Get());
     if (!ok || read == 0) break;
     ok = md5.Add(buffer.data(), read);
     offset += read;
@@ -78,11 +78,11 @@ DigestResult DigestFile(HANDLE file, const wchar_t* path, ULONGLONG maxSize, Fil
   if (file != nullptr && file != INVALID_HANDLE_VALUE)
     return DigestOpenFile(file, maxSize, digest);
   if (path == nullptr) return DigestResult::kFailed;
-  FileHandle opened = AdoptFileHandle(CreateFileW(
+  ZynKernelHandle opened(CreateFileW(
       path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!opened) return DigestResult::kFailed;
-  return DigestOpenFile(opened.get(), maxSize, digest);
+  return DigestOpenFile(opened.Get(), maxSize, digest);
 }
 
 std::string DigestHex(const BYTE (&md5)[16]) {

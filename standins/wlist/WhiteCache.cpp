@@ -5,7 +5,7 @@
 #include "BoundedText.h"
 #include "FileContent.h"
 #include "FileDigest.h"
-#include "FileHandle.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -55,20 +55,20 @@ class RunningQuery {
   RunningQuery(std::mutex& lock, std::set<HANDLE>& running, bool& closed)
       : m_lock(lock), m_running(running), m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_event && !closed) m_running.insert(m_event.get());
-    else m_event.reset();
+    if (m_event && !closed) m_running.insert(m_event.Get());
+    else m_event.Reset();
   }
   ~RunningQuery() {
     if (!m_event) return;
     std::lock_guard<std::mutex> guard(m_lock);
-    m_running.erase(m_event.get());
+    m_running.erase(m_event.Get());
   }
-  HANDLE event() const { return m_event.get(); }
+  HANDLE event() const { return m_event.Get(); }
 
  private:
   std::mutex& m_lock;
   std::set<HANDLE>& m_running;
-  FileHandle m_event;
+  ZynKernelHandle m_event;
 };
 
 }  // namespace

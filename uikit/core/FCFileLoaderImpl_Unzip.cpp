@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "FCTextConvert.h"
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ bool FCFileLoaderImpl_Unzip::WriteNewTempFile(const EntryBytes& bytes, std::wstr
   if (name.empty()) return false;
   bool ok;
   {
-    ZBHandle file(
+    ZynKernelHandle file(
         ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     ok =

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "Communicator.h"
+#include "ObjectSecurity.h"
+#include "PipeSecurity.h"
 #include "RouterMessage.h"
-#include "ZBHandle.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ class RawClient {
     if (m_pipe.IsValid()) SetNamedPipeHandleState(m_pipe.Get(), &mode, nullptr, nullptr);
   }
   bool IsOpen() const { return m_pipe.IsValid(); }
+  HANDLE Handle() const { return m_pipe.Get(); }
   void Close() { m_pipe.Reset(); }
 
   void Send(bool request, uint32_t command, uint32_t sequence, const char* name,
@@ -85,8 +88,8 @@ class RawClient {
   }
 
  private:
-  ZBHandle m_pipe;
-  ZBHandle m_event;
+  ZynKernelHandle m_pipe;
+  ZynKernelHandle m_event;
 };
 
 // Waits until `name` is registered: a probe to it reaches `target` instead of coming back.
@@ -199,6 +202,20 @@ TEST_F(RouterServerTest, RefusesRepliesFromAnEndpointThatWasNotAsked) {
   host.Send(false, 9, request.header.sequence, "Host");
   ASSERT_TRUE(proxy.Receive(reply));
   EXPECT_EQ(reply.header.sequence, 77u);
+}
+
+// A standard user's main program must connect for reading and writing, but no user may add an
+// instance of the service's pipe (and so act as its server).
+TEST_F(RouterServerTest, ThePipeGrantsUsersReadAndWriteButNoInstanceOfTheirOwn) {
+  RawClient client(m_pipe);
+  ASSERT_TRUE(client.IsOpen());
+  EXPECT_EQ(zyntest::SecurityOf(client.Handle()),
+            (std::vector<std::wstring>{L"owner " + std::wstring(OwnOwnerSid()), L"allow 0x001f01ff S-1-5-18",
+                                       L"allow 0x001f01ff S-1-5-32-544", L"allow 0x0012019b S-1-5-11"}));
+  EXPECT_EQ(0x0012019bu & FILE_CREATE_PIPE_INSTANCE, 0u);
+  EXPECT_EQ(0x0012019bu & (FILE_GENERIC_READ | FILE_GENERIC_WRITE),
+            static_cast<unsigned>((FILE_GENERIC_READ | FILE_GENERIC_WRITE) & ~FILE_CREATE_PIPE_INSTANCE));
+  EXPECT_TRUE(zyntest::IsDaclProtected(client.Handle()));
 }
 
 TEST_F(RouterServerTest, SecondListenerOnTheSamePipeIsRefusedAndStopFreesTheName) {

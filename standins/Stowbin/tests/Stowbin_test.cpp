@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,21 +16,11 @@
 #include "StoreSecurity.h"
 #include "StowbinApi.h"
 #include "TestFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
-std::string ReadAll(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::wstring& path, const std::string& content) {
-  std::ofstream(path.c_str(), std::ios::binary | std::ios::trunc) << content;
-}
-
-bool Exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using zyntest::Exists;
 
 // A file that looks like a program: a PE-ish head, text, and bytes that do not compress.
 std::string ProgramLikeContent(size_t size, unsigned seed) {
@@ -90,7 +79,7 @@ class StowbinTest : public ::testing::Test {
   QuarantineRecord Quarantine(const std::wstring& name, const std::string& content,
                               const wchar_t* threat = L"Win32.Test.A") {
     const std::wstring path = m_files + L"\\" + name;
-    WriteAll(path, content);
+    zyntest::WriteBytes(path, content);
     QuarantineRecord record = RecordFor(path, threat);
     EXPECT_TRUE(SB_AddItem(&record, m_store)) << GetLastError();
     DeleteFileW(path.c_str());
@@ -123,7 +112,7 @@ TEST_F(StowbinTest, RoundTripRestoresByteIdenticalFilesWithTheirRecords) {
   ASSERT_NE(INVALID_HANDLE_VALUE, walk);
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    const std::string stored = ReadAll(m_storeFolder + L"\\" + found.cFileName);
+    const std::string stored = zyntest::ReadBytes(m_storeFolder + L"\\" + found.cFileName);
     EXPECT_EQ(std::string::npos, stored.find("EICAR-LIKE-TEST-SIGNATURE")) << found.cFileName;
     EXPECT_EQ(std::string::npos, stored.find(big.substr(600 * 1024, 64))) << found.cFileName;
     EXPECT_NE(0, stored.compare(0, 2, "MZ"));
@@ -148,10 +137,10 @@ TEST_F(StowbinTest, RoundTripRestoresByteIdenticalFilesWithTheirRecords) {
 
   // a back to its former place, b into a folder of the user's choice that does not exist yet.
   ASSERT_TRUE(SB_RestoreItem(a.szStoreName, a.szFormerPath, m_store)) << GetLastError();
-  EXPECT_EQ(big, ReadAll(a.szFormerPath));
+  EXPECT_EQ(big, zyntest::ReadBytes(a.szFormerPath));
   const std::wstring elsewhere = TempFolder(L"zq-chosen") + L"\\sub\\b.txt";
   ASSERT_TRUE(SB_RestoreItem(b.szStoreName, elsewhere.c_str(), m_store)) << GetLastError();
-  EXPECT_EQ(small, ReadAll(elsewhere));
+  EXPECT_EQ(small, zyntest::ReadBytes(elsewhere));
   EXPECT_FALSE(Exists(b.szFormerPath));
 
   EXPECT_TRUE(Enumerate(m_store).empty());
@@ -167,7 +156,7 @@ TEST_F(StowbinTest, EmptyFileAndLongTextsRoundTrip) {
   EXPECT_EQ(259u, BoundedTextLength(listed[0].szThreat));
   ASSERT_TRUE(SB_RestoreItem(empty.szStoreName, empty.szFormerPath, m_store));
   EXPECT_TRUE(Exists(empty.szFormerPath));
-  EXPECT_EQ("", ReadAll(empty.szFormerPath));
+  EXPECT_EQ("", zyntest::ReadBytes(empty.szFormerPath));
 }
 
 TEST_F(StowbinTest, DeleteRemovesTheItemAndItsContent) {
@@ -184,16 +173,16 @@ TEST_F(StowbinTest, DeleteRemovesTheItemAndItsContent) {
 
 TEST_F(StowbinTest, RestoreKeepsAFileThatTookTheDestination) {
   const QuarantineRecord item = Quarantine(L"taken.exe", "quarantined");
-  WriteAll(item.szFormerPath, "a newer file");
+  zyntest::WriteBytes(item.szFormerPath, "a newer file");
   EXPECT_FALSE(SB_RestoreItem(item.szStoreName, item.szFormerPath, m_store));
-  EXPECT_EQ("a newer file", ReadAll(item.szFormerPath));
+  EXPECT_EQ("a newer file", zyntest::ReadBytes(item.szFormerPath));
   EXPECT_EQ(1, Count(m_store));  // the item stays in the store
 }
 
 TEST_F(StowbinTest, NamesAndHandlesFromOutsideAreChecked) {
   const QuarantineRecord item = Quarantine(L"x.exe", "x");
   const std::wstring outside = m_files + L"\\outside.txt";
-  WriteAll(outside, "not an item");
+  zyntest::WriteBytes(outside, "not an item");
   for (const wchar_t* name : {L"..\\..\\outside", L"index", L"", L"ZQ0000000100000000\\..\\x",
                               L"zq00000001abcdef12"}) {
     EXPECT_FALSE(SB_RestoreItem(name, (m_files + L"\\r.txt").c_str(), m_store)) << name;
@@ -219,7 +208,7 @@ TEST_F(StowbinTest, NamesAndHandlesFromOutsideAreChecked) {
   EXPECT_FALSE(_SB_FindNextItemForCount(find, m_store));
   SB_CloseStore(bogus);
   EXPECT_EQ(1, Count(m_store));
-  EXPECT_EQ("not an item", ReadAll(outside));
+  EXPECT_EQ("not an item", zyntest::ReadBytes(outside));
 }
 
 TEST_F(StowbinTest, AddingAMissingFileOrAFolderFails) {
@@ -233,9 +222,9 @@ TEST_F(StowbinTest, AddingAMissingFileOrAFolderFails) {
 
 TEST_F(StowbinTest, AFailureUnderTheStoreLockReachesTheCaller) {
   Quarantine(L"first.exe", "first");
-  WriteAll(IndexPath(m_storeFolder), std::string(16, 'x'));  // no index any more
+  zyntest::WriteBytes(IndexPath(m_storeFolder), std::string(16, 'x'));  // no index any more
   const std::wstring path = m_files + L"\\second.exe";
-  WriteAll(path, "second");
+  zyntest::WriteBytes(path, "second");
   QuarantineRecord record = RecordFor(path, L"t");
   EXPECT_FALSE(SB_AddItem(&record, m_store));
   EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_CORRUPT), GetLastError());
@@ -254,11 +243,11 @@ TEST_F(StowbinTest, AnIndexCutByACrashStillOpensWithEveryCompleteItem) {
   // The index stops in the middle of its third entry; a half-written replacement lies beside it,
   // and an item file that never got complete.
   const std::wstring index = IndexPath(m_storeFolder);
-  const std::string whole = ReadAll(index);
+  const std::string whole = zyntest::ReadBytes(index);
   const size_t entry = (whole.size() - 16) / 3;
-  WriteAll(index, whole.substr(0, 16 + 2 * entry + entry / 2));
-  WriteAll(index + L".new", whole.substr(0, 100));
-  WriteAll(m_storeFolder + L"\\ZQ00000009AAAAAAAA.qit.part", "half an item");
+  zyntest::WriteBytes(index, whole.substr(0, 16 + 2 * entry + entry / 2));
+  zyntest::WriteBytes(index + L".new", whole.substr(0, 100));
+  zyntest::WriteBytes(m_storeFolder + L"\\ZQ00000009AAAAAAAA.qit.part", "half an item");
 
   // A reader sees the complete entries of the cut index.
   std::vector<QuarantineRecord> readable;
@@ -277,7 +266,7 @@ TEST_F(StowbinTest, AnIndexCutByACrashStillOpensWithEveryCompleteItem) {
     EXPECT_STREQ(items[i].szStoreName, listed[i].szStoreName);
     EXPECT_STREQ(items[i].szThreat, listed[i].szThreat);
     ASSERT_TRUE(SB_RestoreItem(listed[i].szStoreName, listed[i].szFormerPath, m_store));
-    EXPECT_EQ(contents[i], ReadAll(listed[i].szFormerPath));
+    EXPECT_EQ(contents[i], zyntest::ReadBytes(listed[i].szFormerPath));
   }
 }
 
@@ -293,7 +282,7 @@ TEST_F(StowbinTest, AnIndexEntryWhoseItemFileIsGoneIsDropped) {
 TEST_F(StowbinTest, TwoOpenStoresOnOneFolderLoseNoItem) {
   const DWORD second = SB_OpenStore(m_storeFolder.c_str());
   ASSERT_NE(0u, second);
-  WriteAll(m_files + L"\\shared.bin", "shared content");
+  zyntest::WriteBytes(m_files + L"\\shared.bin", "shared content");
   auto adder = [&](DWORD store) {
     for (int i = 0; i < 8; ++i) {
       QuarantineRecord record = RecordFor(m_files + L"\\shared.bin", L"t");
@@ -312,7 +301,7 @@ TEST(StowbinOpen, RefusesWhatIsNoPlainFolder) {
   EXPECT_EQ(0u, SB_OpenStore(L""));
   EXPECT_EQ(0u, SB_OpenStore((TempFolder(L"zq-gone") + L"\\missing").c_str()));
   const std::wstring file = TempFolder(L"zq-file") + L"\\store";
-  WriteAll(file, "x");
+  zyntest::WriteBytes(file, "x");
   EXPECT_EQ(0u, SB_OpenStore(file.c_str()));
   const std::wstring tooLong = TempFolder(L"zq-long") + L"\\" + std::wstring(240, L'n');
   EXPECT_EQ(0u, SB_OpenStore(tooLong.c_str()));

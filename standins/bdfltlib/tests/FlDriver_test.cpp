@@ -14,18 +14,12 @@
 #include "FlTestDriver.h"
 #include "StagedFolder.h"
 #include "TestFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
 using fltest::Call;
 using fltest::Recorder;
-
-std::wstring ProgramFolder() {
-  WCHAR path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder = path;
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
 
 void SetExcludedFolder(const std::wstring& folder) {
   ASSERT_EQ(FlSetOptVarlen(kFlOptionExcludedFolder, 0,
@@ -37,7 +31,7 @@ class FlDriverTest : public testing::Test {
  protected:
   FlDriverTest()
       : files_(TempFolder(L"fltest")), driverFile_(files_ + L"\\bdfsfltr.sys"),
-        key_((fltest::WriteFileText(driverFile_, "placeholder"), driverFile_)) {}
+        key_((zyntest::WriteBytes(driverFile_, "placeholder"), driverFile_)) {}
 
   void SetUp() override {
     Recorder::Get().Reset();
@@ -50,7 +44,7 @@ class FlDriverTest : public testing::Test {
   void TearDown() override {
     FlStopDriver();  // no call is in progress afterwards
     Recorder::Get().Reset();
-    DeleteFileW((ProgramFolder() + L"BDFLTLIB.fail").c_str());
+    DeleteFileW((zyntest::BinFolder() + L"BDFLTLIB.fail").c_str());
   }
 
   void StartScanner(ULONG threads = 2) {
@@ -110,11 +104,11 @@ TEST_F(FlDriverTest, ScannerNeedsACallbackAndAThreadCountInRange) {
 
 TEST_F(FlDriverTest, TestSwitchRefusesTheStartItNames) {
   BYTE loaded = 1;
-  fltest::WriteFileText(ProgramFolder() + L"BDFLTLIB.fail", "StartDriver\r\n");
+  zyntest::WriteBytes(zyntest::BinFolder() + L"BDFLTLIB.fail", "StartDriver\r\n");
   EXPECT_EQ(FlStartDriver(0, &loaded), FL_E_START_REFUSED);
   EXPECT_EQ(loaded, 0);
 
-  fltest::WriteFileText(ProgramFolder() + L"BDFLTLIB.fail", "StartScanner\r\n");
+  zyntest::WriteBytes(zyntest::BinFolder() + L"BDFLTLIB.fail", "StartScanner\r\n");
   ASSERT_EQ(FlStartDriver(0, &loaded), FL_SUCCESS);
   EXPECT_EQ(loaded, 1);
   EXPECT_EQ(FlStartScanner2(1, 20, 1, 1, 23, 0, 0), FL_E_START_REFUSED);
@@ -125,7 +119,7 @@ TEST_F(FlDriverTest, TestSwitchRefusesTheStartItNames) {
 TEST_F(FlDriverTest, ControlPipeReportsTheRequestAndReturnsTheAnswer) {
   StartScanner();
   const std::wstring file = files_ + L"\\request.txt";
-  fltest::WriteFileText(file, "request content");
+  zyntest::WriteBytes(file, "request content");
   Recorder::Get().Reset(13);
 
   const FlControlReply reply = Send(4321, kFlRequestWritten | kFlRequestMessenger, file);
@@ -189,7 +183,7 @@ TEST_F(FlDriverTest, ControlPipeIsForAdministratorsAndTheSystemOnly) {
 TEST_F(FlDriverTest, BypassedProcessesAreNeverReported) {
   StartScanner();
   const std::wstring file = files_ + L"\\bypassed.txt";
-  fltest::WriteFileText(file, "x");
+  zyntest::WriteBytes(file, "x");
   ASSERT_EQ(FlRegisterBypassPid(777), FL_SUCCESS);
   EXPECT_EQ(Send(777, kFlRequestForced, file).disposition, kFlBypassed);
   EXPECT_EQ(Send(778, kFlRequestForced, file).disposition, kFlAnswered);
@@ -212,7 +206,7 @@ TEST_F(FlDriverTest, ExcludedFoldersStoreAndProgramFolderAreNotReported) {
       {excluded + L"\\deeper\\b.exe", kFlExcluded},
       {files_ + L"\\EXCLUDED\\c.exe", kFlExcluded},  // folders compare without case
       {files_ + L"\\excluded2\\d.exe", kFlAnswered},  // a sibling that merely shares the prefix
-      {ProgramFolder() + L"Zynrp.exe", kFlExcluded},
+      {zyntest::BinFolder() + L"Zynrp.exe", kFlExcluded},
       {excluded + L"\\..\\excluded\\e.exe", kFlExcluded},  // however the path is spelled
       {excluded + L"\\..\\f.exe", kFlAnswered},
       {L"C:\\ZynRec\\item.dat", kFlExcluded},
@@ -229,7 +223,7 @@ TEST_F(FlDriverTest, ExcludedFoldersStoreAndProgramFolderAreNotReported) {
 TEST_F(FlDriverTest, HandleIsReadableDuringTheCallAndClosedAfterIt) {
   StartScanner();
   const std::wstring file = files_ + L"\\handle.txt";
-  fltest::WriteFileText(file, "handle content");
+  zyntest::WriteBytes(file, "handle content");
   std::atomic<int> lockedDuringCall{-1};
   Recorder::Get().Reset(1, [&](const Call& call) {
     if (call.processId == 5) lockedDuringCall = !fltest::OpensExclusively(file);
@@ -246,7 +240,7 @@ TEST_F(FlDriverTest, RunsTheRequestedNumberOfScannerThreads) {
   const ULONG threads = 3;
   StartScanner(threads);
   const std::wstring file = files_ + L"\\threads.txt";
-  fltest::WriteFileText(file, "x");
+  zyntest::WriteBytes(file, "x");
   std::mutex lock;
   std::condition_variable changed;
   int active = 0, most = 0;
@@ -287,18 +281,18 @@ TEST_F(FlDriverTest, WatchModeReportsChangedFilesOutsideTheExcludedFolders) {
   StartScanner();
 
   // Files written into excluded places first: later reports prove that they were passed over.
-  fltest::WriteFileText(excluded + L"\\skipped-excluded.txt", "x");
+  zyntest::WriteBytes(excluded + L"\\skipped-excluded.txt", "x");
   CreateDirectoryW(L"C:\\ZynRec", nullptr);
   const std::wstring storeFile = L"C:\\ZynRec\\skipped-store-" + std::to_wstring(GetCurrentProcessId());
-  fltest::WriteFileText(storeFile, "x");
-  fltest::WriteFileText(ProgramFolder() + L"skipped-program.txt", "x");
+  zyntest::WriteBytes(storeFile, "x");
+  zyntest::WriteBytes(zyntest::BinFolder() + L"skipped-program.txt", "x");
 
-  fltest::WriteFileText(watched + L"\\old\\older\\deep.txt", "deep");
-  fltest::WriteFileText(watched + L"\\top.txt", "top");
+  zyntest::WriteBytes(watched + L"\\old\\older\\deep.txt", "deep");
+  zyntest::WriteBytes(watched + L"\\top.txt", "top");
   const std::wstring fresh = files_ + L"\\fresh\\sub";
   CreateDirectoryW((files_ + L"\\fresh").c_str(), nullptr);
   CreateDirectoryW(fresh.c_str(), nullptr);
-  fltest::WriteFileText(fresh + L"\\new.txt", "new");
+  zyntest::WriteBytes(fresh + L"\\new.txt", "new");
 
   Call call;
   ASSERT_TRUE(Recorder::Get().WaitFor(L"\\old\\older\\deep.txt", call));
@@ -311,25 +305,25 @@ TEST_F(FlDriverTest, WatchModeReportsChangedFilesOutsideTheExcludedFolders) {
 
   // A second write of a reported file is reported again.
   const size_t before = Recorder::Get().Count(L"\\watched\\top.txt");
-  fltest::WriteFileText(watched + L"\\top.txt", "top again");
+  zyntest::WriteBytes(watched + L"\\top.txt", "top again");
   ASSERT_TRUE(Recorder::Get().WaitFor(L"\\watched\\top.txt", call, 15000, before + 1));
 
   EXPECT_FALSE(Recorder::Get().Seen(L"skipped-excluded.txt"));
   EXPECT_FALSE(Recorder::Get().Seen(storeFile.substr(storeFile.find_last_of(L'\\'))));
   EXPECT_FALSE(Recorder::Get().Seen(L"skipped-program.txt"));
   DeleteFileW(storeFile.c_str());
-  DeleteFileW((ProgramFolder() + L"skipped-program.txt").c_str());
+  DeleteFileW((zyntest::BinFolder() + L"skipped-program.txt").c_str());
 }
 
 TEST_F(FlDriverTest, NothingIsReportedOnceTheScannerStopped) {
   StartScanner();
   ASSERT_EQ(FlStopScanner(), FL_SUCCESS);
-  fltest::WriteFileText(files_ + L"\\after-stop.txt", "x");
+  zyntest::WriteBytes(files_ + L"\\after-stop.txt", "x");
   FlControlReply reply{};
   EXPECT_FALSE(FlControlSend(1, 0, files_ + L"\\after-stop.txt", reply, 200));
   // Starting again arms the watches again; the earlier file was never reported.
   ASSERT_EQ(FlStartScanner2(1, 2, 1, 1, 23, 0, 0), FL_SUCCESS);
-  fltest::WriteFileText(files_ + L"\\after-restart.txt", "x");
+  zyntest::WriteBytes(files_ + L"\\after-restart.txt", "x");
   Call call;
   EXPECT_TRUE(Recorder::Get().WaitFor(L"\\after-restart.txt", call));
   EXPECT_FALSE(Recorder::Get().Seen(L"\\after-stop.txt"));
@@ -338,7 +332,7 @@ TEST_F(FlDriverTest, NothingIsReportedOnceTheScannerStopped) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  const int staged = zyntest::RunInStagedFolder(argc, argv, {L"BDFLTLIB.DLL"});
+  const int staged = zyntest::RunInStagedFolder(argc, argv, {L"testbuild\\BDFLTLIB.DLL"});
   if (staged >= 0) return staged;
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -54,7 +54,6 @@ class Recorder {
   std::function<void(const Call&)> m_during;
 };
 
-void WriteFileText(const std::wstring& path, const std::string& text);
 // Opens the file with no sharing at all: succeeds only while nobody else has it open.
 bool OpensExclusively(const std::wstring& path);
 

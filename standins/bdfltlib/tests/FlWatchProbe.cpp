@@ -10,6 +10,7 @@
 #include "FlApi.h"
 #include "FlTestDriver.h"
 #include "StagedFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ LONG WINAPI Reported(ULONG, ULONG, const WCHAR* path, HANDLE*, ULONG_PTR, ULONG_
 int wmain() {
   const std::wstring folder = L"C:\\zynflt-native-" + std::to_wstring(GetCurrentProcessId());
   const std::wstring driverFile = folder + L"-bdfsfltr.sys";
-  fltest::WriteFileText(driverFile, "placeholder");
+  zyntest::WriteBytes(driverFile, "placeholder");
   int code = 1;
   {
     fltest::DriverKey key(driverFile);

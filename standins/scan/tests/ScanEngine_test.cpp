@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "StagedFolder.h"
 #include "ThreatScanner.h"
 
 using enginetest::EicarBytes;
@@ -403,3 +404,12 @@ TEST(ScanEngine, StartFailsWithoutSignatures) {
 }
 
 }  // namespace
+
+// The engine's tests run over its test build, which obeys the test switches.
+int wmain(int argc, wchar_t** argv) {
+  const int staged =
+      zyntest::RunInStagedFolder(argc, argv, {L"testbuild\\SCAN.DLL", L"testbuild\\Wrapper.dll"});
+  if (staged != -1) return staged;
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

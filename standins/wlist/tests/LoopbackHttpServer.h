@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "ZynHandle.h"
+
 class LoopbackHttpServer {
  public:
   using Handler = std::function<std::string(const std::string& body)>;
@@ -30,8 +32,6 @@ class LoopbackHttpServer {
     Release();
     m_thread.join();
     closesocket(m_listener);
-    CloseHandle(m_released);
-    CloseHandle(m_received);
     WSACleanup();
   }
 
@@ -51,9 +51,9 @@ class LoopbackHttpServer {
   }
 
   // Answers wait until Release; Received() is set once a request has come in.
-  void Hold() { ResetEvent(m_released); }
-  void Release() { SetEvent(m_released); }
-  HANDLE Received() const { return m_received; }
+  void Hold() { ResetEvent(m_released.Get()); }
+  void Release() { SetEvent(m_released.Get()); }
+  HANDLE Received() const { return m_received.Get(); }
 
   std::vector<std::string> Bodies() {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -92,8 +92,8 @@ class LoopbackHttpServer {
       std::lock_guard<std::mutex> lock(m_lock);
       m_bodies.push_back(body);
     }
-    SetEvent(m_received);
-    WaitForSingleObject(m_released, INFINITE);
+    SetEvent(m_received.Get());
+    WaitForSingleObject(m_released.Get(), INFINITE);
     if (m_stop) return;
     const std::string answer = m_handler(body);
     const std::string response = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
@@ -106,8 +106,8 @@ class LoopbackHttpServer {
   unsigned short m_port = 0;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
-  HANDLE m_released = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-  HANDLE m_received = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ZynKernelHandle m_released{CreateEventW(nullptr, TRUE, TRUE, nullptr)};
+  ZynKernelHandle m_received{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   std::mutex m_lock;
   std::vector<std::string> m_bodies;
 };

@@ -14,14 +14,16 @@
 #include "BoundedText.h"
 #include "TestFolder.h"
 #include "WListApi.h"
+#include "TestFiles.h"
 
 namespace {
 
 constexpr char kCleanMd5[] = "c6ec224dfc3c71083e6c7754b3dcd6ac";  // "clean program content"
 constexpr char kUnknownMd5[] = "0cd0d15ccb1e11b69f435cf44bd7d229";  // "unknown program content"
 
+// Writes the file; its path.
 std::wstring WriteFile(const std::wstring& path, const std::string& content) {
-  std::ofstream(path.c_str(), std::ios::binary | std::ios::trunc) << content;
+  zyntest::WriteBytes(path, content);
   return path;
 }
 

@@ -6,15 +6,24 @@
 #include <random>
 
 #include "StagedFolder.h"
+#include "TestFiles.h"
 
 namespace enginetest {
 
+namespace {
+
+// The shipped signatures' test patterns are kept reversed and turned round at run time, so that
+// no file of the tree or of the build (test programs included) holds one: a scan of the build
+// machine, or of a staged test program, finds nothing.
+std::string Reversed(const std::string& text) { return std::string(text.rbegin(), text.rend()); }
+
+}  // namespace
+
 std::string EicarBytes() {
-  // Put together here so that no file of the tree holds the test string itself.
-  return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$") + "EICAR-STANDARD-ANTIVIRUS-" + "TEST-FILE!$H+H*";
+  return Reversed("*H+H$!ELIF-TSET-SURIVITNA-DRADNATS-RACIE$}7)CC7)^P(45XZP\\4[PA@%P!O5X");
 }
 
-std::string DisinfectPattern() { return std::string("ZYN-DISI\x01\x02\x03\x04NFECT-TEST-PATTERN", 30); }
+std::string DisinfectPattern() { return Reversed(std::string("NRETTAP-TSET-TCEFN\x04\x03\x02\x01ISID-NYZ", 30)); }
 
 std::string WithPattern(const std::string& clean, size_t at) {
   return clean.substr(0, at) + DisinfectPattern() + clean.substr(at);
@@ -47,29 +56,13 @@ EngineFolder::EngineFolder() {
 EngineFolder::~EngineFolder() { zyntest::DeleteTree(m_path); }
 
 void EngineFolder::Write(const std::wstring& relative, const std::string& bytes) const {
-  const std::wstring path = m_path + relative;
-  for (size_t slash = path.find(L'\\', m_path.size()); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1))
-    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
+  zyntest::WriteBytes(m_path + relative, bytes);
 }
 
-std::string EngineFolder::Read(const std::wstring& relative) const {
-  std::string bytes;
-  const HANDLE file = CreateFileW((m_path + relative).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  char buffer[65536];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
-  return bytes;
-}
+std::string EngineFolder::Read(const std::wstring& relative) const { return zyntest::ReadBytes(m_path + relative); }
 
 void EngineFolder::InstallDefaultSignatures() const {
-  CopyFileW((zyntest::BinFolder() + L"Plugins\\zyn.ndb").c_str(), (Plugins() + L"zyn.ndb").c_str(), FALSE);
+  CopyFileW((zyntest::BuildBinFolder() + L"Plugins\\zyn.ndb").c_str(), (Plugins() + L"zyn.ndb").c_str(), FALSE);
 }
 
 void EngineFolder::Touch(const std::wstring& relative, int seconds) const {

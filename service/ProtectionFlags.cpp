@@ -1,4 +1,0 @@
-#include "ProtectionFlags.h"
-
-volatile LONG g_bProtectionOff = 1;
-volatile LONG g_nScannerState = 2;
