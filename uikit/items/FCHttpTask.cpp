@@ -28,19 +28,19 @@ bool HostResolves(const wchar_t* host) {
          gethostbyname(ansi) != nullptr;
 }
 
-DWORD QueryNumber(FCHttpInternet& internet, HINTERNET request, DWORD infoLevel) {
+DWORD QueryNumber(IHttpTaskSystem& system, HINTERNET request, DWORD infoLevel) {
   DWORD value = 0;
   DWORD length = sizeof value;
-  return internet.QueryInfo(request, infoLevel | HTTP_QUERY_FLAG_NUMBER, &value, &length) ? value : 0;
+  return system.QueryInfo(request, infoLevel | HTTP_QUERY_FLAG_NUMBER, &value, &length) ? value : 0;
 }
 
 void ReadResponseHeader(FCHttpTask* task, HINTERNET request) {
-  FCHttpInternet& internet = *task->m_pInternet;
-  task->m_dwStatusCode = QueryNumber(internet, request, HTTP_QUERY_STATUS_CODE);
-  task->m_dwContentLength = QueryNumber(internet, request, HTTP_QUERY_CONTENT_LENGTH);
+  IHttpTaskSystem& system = *task->m_pSystem;
+  task->m_dwStatusCode = QueryNumber(system, request, HTTP_QUERY_STATUS_CODE);
+  task->m_dwContentLength = QueryNumber(system, request, HTTP_QUERY_CONTENT_LENGTH);
   SYSTEMTIME time = {};
   DWORD length = sizeof time;
-  if (!internet.QueryInfo(request, HTTP_QUERY_LAST_MODIFIED | HTTP_QUERY_FLAG_SYSTEMTIME, &time, &length))
+  if (!system.QueryInfo(request, HTTP_QUERY_LAST_MODIFIED | HTTP_QUERY_FLAG_SYSTEMTIME, &time, &length))
     time = SYSTEMTIME{};
   task->m_LastModified = time;
 }
@@ -58,7 +58,7 @@ void ReadBody(FCHttpTask* task, HINTERNET request, FCHttpChunk& chunk) {
   const UINT receive = FCHttpTaskMessages::Get().HTTPTASK_RECEIVE;
   while (task->IsRunning()) {
     DWORD read = 0;
-    if (!task->m_pInternet->ReadFile(request, chunk.pData, chunk.nCapacity, &read) || read == 0)
+    if (!task->m_pSystem->ReadFile(request, chunk.pData, chunk.nCapacity, &read) || read == 0)
       return;
     chunk.nCount = read;
     Report(task, receive, reinterpret_cast<LPARAM>(&chunk));
@@ -69,13 +69,13 @@ void ReadBody(FCHttpTask* task, HINTERNET request, FCHttpChunk& chunk) {
 // run flag is read again, so that a handle opened while the owner abandons the task is closed
 // by one of the two.
 BOOL Transfer(FCHttpTask* task, FCHttpChunk& chunk, const wchar_t* host) {
-  FCHttpInternet& internet = *task->m_pInternet;
-  const HINTERNET session = internet.Open(task->m_strUserAgent);
+  IHttpTaskSystem& system = *task->m_pSystem;
+  const HINTERNET session = system.Open(task->m_strUserAgent);
   task->m_hInternet.exchange(session);
   if (session == nullptr || !task->IsRunning())
     return FALSE;
   const LPCWSTR headers = task->m_strHeaders.IsEmpty() ? nullptr : static_cast<LPCWSTR>(task->m_strHeaders);
-  const HINTERNET request = internet.OpenUrl(session, task->m_strURL, headers, task->m_strHeaders.GetLength(),
+  const HINTERNET request = system.OpenUrl(session, task->m_strURL, headers, task->m_strHeaders.GetLength(),
                                              task->m_bReload ? INTERNET_FLAG_RELOAD : 0);
   task->m_hRequest.exchange(request);
   if (request == nullptr || !task->IsRunning())
@@ -109,7 +109,7 @@ FCHttpTask::FCHttpTask(LPCWSTR url)
       m_strUserAgent(kDefaultUserAgent),
       m_nChunkSize(kDefaultChunkSize),
       m_bReload(TRUE),
-      m_pInternet(&FCHttpInternet::Default()),
+      m_pSystem(&IHttpTaskSystem::Default()),
       m_hNotifyWnd(nullptr),
       m_dwCreateTick(GetTickCount()),
       m_bRun(1),
@@ -127,9 +127,9 @@ FCHttpTask::~FCHttpTask() { CloseHandles(); }
 
 void FCHttpTask::CloseHandles() {
   if (const HINTERNET request = m_hRequest.exchange(nullptr))
-    m_pInternet->CloseHandle(request);
+    m_pSystem->CloseHandle(request);
   if (const HINTERNET session = m_hInternet.exchange(nullptr))
-    m_pInternet->CloseHandle(session);
+    m_pSystem->CloseHandle(session);
 }
 
 void FCHttpTask::SetSink(FCHttpDataSink* sink, BOOL own) {

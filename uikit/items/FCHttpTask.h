@@ -10,8 +10,8 @@
 #include <atomic>
 #include <memory>
 
-#include "FCHttpInternet.h"
-#include "ZBHandle.h"
+#include "HttpTaskSystem.h"
+#include "ZynHandle.h"
 
 // Receives every chunk of a task's body, on the notify window's thread.
 class FCHttpDataSink {
@@ -55,10 +55,10 @@ class FCHttpTask {
   CString m_strHeaders;     // extra request headers, "Name: value\r\n" each; empty: none
   DWORD m_nChunkSize;       // read size of the body's chunks
   BOOL m_bReload;           // bypass the cache (INTERNET_FLAG_RELOAD)
-  FCHttpInternet* m_pInternet;
+  IHttpTaskSystem* m_pSystem;
 
   // Set by the manager that starts the worker.
-  ZBHandle m_thread;
+  ZynKernelHandle m_thread;
   HWND m_hNotifyWnd;
   const DWORD m_dwCreateTick;
 

@@ -137,12 +137,12 @@ class CBodySink : public FCHttpDataSink {
 };
 int CBodySink::s_live = 0;
 
-// Counts the sessions and requests the worker opens.
-class CCountingInternet : public FCHttpInternet {
+// Counts the internet sessions the worker opens.
+class CCountingSystem : public CHttpTaskSystem {
  public:
   HINTERNET Open(LPCWSTR agent) override {
     ++opens;
-    return FCHttpInternet::Open(agent);
+    return CHttpTaskSystem::Open(agent);
   }
   int opens = 0;
 };
@@ -151,14 +151,14 @@ class CCountingInternet : public FCHttpInternet {
 // another thread (WinINet under Wine goes on waiting for the server): each read runs on a helper
 // thread, and the worker's read fails as cancelled once a handle of the task is closed. The
 // helper ends when the server does.
-class CCancellingInternet : public FCHttpInternet {
+class CCancellingSystem : public CHttpTaskSystem {
  public:
-  CCancellingInternet()
+  CCancellingSystem()
       : m_closed(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_waiting(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
   BOOL ReadFile(HINTERNET request, void* buffer, DWORD size, DWORD* read) override {
     auto pending = std::make_shared<PendingRead>(size);
     std::thread([pending, request] {
-      pending->ok = FCHttpInternet::Default().ReadFile(request, pending->data.data(), pending->size, &pending->read);
+      pending->ok = IHttpTaskSystem::Default().ReadFile(request, pending->data.data(), pending->size, &pending->read);
       SetEvent(pending->done.Get());
     }).detach();
     const HANDLE events[] = {pending->done.Get(), m_closed.Get()};
@@ -177,7 +177,7 @@ class CCancellingInternet : public FCHttpInternet {
   }
   BOOL CloseHandle(HINTERNET handle) override {
     SetEvent(m_closed.Get());
-    return FCHttpInternet::CloseHandle(handle);
+    return CHttpTaskSystem::CloseHandle(handle);
   }
   // Signalled once a read has been blocked for a while.
   HANDLE BlockedEvent() const { return m_waiting.Get(); }
@@ -190,12 +190,12 @@ class CCancellingInternet : public FCHttpInternet {
         : size(bytes), data(bytes), done(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     DWORD size;
     std::vector<BYTE> data;
-    ZBHandle done;
+    ZynKernelHandle done;
     BOOL ok = FALSE;
     DWORD read = 0;
   };
-  ZBHandle m_closed;
-  ZBHandle m_waiting;
+  ZynKernelHandle m_closed;
+  ZynKernelHandle m_waiting;
 };
 
 class HttpTaskTest : public ::testing::Test {
@@ -286,13 +286,13 @@ TEST_F(HttpTaskTest, TasksThatReachNoServerFailAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.url).substr(0, 40));
-    CCountingInternet internet;
+    CCountingSystem system;
     auto task = std::make_unique<FCHttpTask>(c.url);
-    task->m_pInternet = &internet;
+    task->m_pSystem = &system;
     const DWORD start = GetTickCount();
     const TaskRecord record = Run(std::move(task));
     EXPECT_LT(GetTickCount() - start, 3000u);
-    EXPECT_EQ(c.opens, internet.opens);
+    EXPECT_EQ(c.opens, system.opens);
     EXPECT_EQ(0, record.headers);
     EXPECT_TRUE(record.chunks.empty());
     EXPECT_EQ(1, record.finishes);
@@ -351,18 +351,18 @@ TEST_F(HttpTaskTest, DestroyingTheManagerCutsHangingTransfersShort) {
   // Three transfers that hang in the body. Every wait that timed out would cost 500 ms and
   // end in TerminateThread, so a shorter destruction terminated no worker.
   const int kTasks = 3;
-  CCancellingInternet internets[kTasks];
+  CCancellingSystem systems[kTasks];
   TaskRecord records[kTasks];
   std::vector<HANDLE> blocked;
   for (int i = 0; i < kTasks; ++i) {
-    blocked.push_back(internets[i].BlockedEvent());
+    blocked.push_back(systems[i].BlockedEvent());
     auto task = std::make_unique<FCHttpTask>(Url(L"/hang"));
-    task->m_pInternet = &internets[i];
+    task->m_pSystem = &systems[i];
     ASSERT_NE(nullptr, m_manager->Start(std::move(task), &records[i]));
   }
   ASSERT_TRUE(PumpUntil([&] {
     for (int i = 0; i < kTasks; ++i)
-      if (records[i].headers != 1 || !internets[i].IsBlocked())
+      if (records[i].headers != 1 || !systems[i].IsBlocked())
         return false;
     return true;
   }, blocked));
