@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <bcrypt.h>
 
 #include <atomic>
 #include <string>
@@ -22,6 +23,33 @@ struct ObjectOutcome {
   uint64_t matchEnd = 0;
 };
 
+// SHA-256 through the system's CNG provider, opened once per scanner.
+class Sha256Provider {
+ public:
+  Sha256Provider();
+  ~Sha256Provider();
+  Sha256Provider(const Sha256Provider&) = delete;
+  Sha256Provider& operator=(const Sha256Provider&) = delete;
+  BCRYPT_ALG_HANDLE Handle() const { return m_algorithm; }
+
+ private:
+  BCRYPT_ALG_HANDLE m_algorithm = nullptr;
+};
+
+// One digest; Final is false when the provider is unavailable.
+class Sha256 {
+ public:
+  explicit Sha256(const Sha256Provider& provider);
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+  void Update(const void* data, DWORD length);
+  bool Final(uint8_t digest[32]);
+
+ private:
+  BCRYPT_HASH_HANDLE m_hash = nullptr;
+};
+
 class ObjectScanner {
  public:
   explicit ObjectScanner(const SignatureDatabase& database);
@@ -37,6 +65,7 @@ class ObjectScanner {
   bool FillFirstChunk(ChunkSource& chunks, DWORD& filled);
 
   const SignatureDatabase& m_database;
+  Sha256Provider m_sha256;
   BodyScan m_body;
   std::vector<uint8_t> m_buffer;
 };
