@@ -8,16 +8,10 @@
 
 #include <cstdio>
 
+#include "BenchClock.h"
 #include "ThreatScanner.h"
 
 namespace {
-
-double Seconds() {
-  LARGE_INTEGER frequency, counter;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 double PrivateMegabytes() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
@@ -31,13 +25,13 @@ double PrivateMegabytes() {
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 2;
   const double before = PrivateMegabytes();
-  double start = Seconds();
+  double start = zynbench::Seconds();
   if (ThreatScanner_Initialize(argv[1], L"") != 0) return 1;
-  const double rebuild = Seconds() - start;
+  const double rebuild = zynbench::Seconds() - start;
   ThreatScanner_Uninitialize();
-  start = Seconds();
+  start = zynbench::Seconds();
   if (ThreatScanner_Initialize(argv[1], L"") != 0) return 1;
-  const double load = Seconds() - start;
+  const double load = zynbench::Seconds() - start;
   IThreatScanner* scanner = nullptr;
   if (ThreatScanner_CreateInstance(&scanner) != 0) return 1;
   DWORD count = 0;

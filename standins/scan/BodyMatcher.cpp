@@ -79,48 +79,62 @@ void BodyScan::Finish() {
   m_pending.clear();
 }
 
-void BodyScan::ScanPositions(const uint8_t* bytes, size_t count, uint64_t first) {
+// The positions [first, first + count) with four bytes each: one tight loop per kind of table
+// present, so that the filter's reads of many positions are under way at once.
+template <bool kShort, bool kByte>
+void BodyScan::ScanFast(const uint8_t* bytes, size_t count, uint64_t first) {
   const uint32_t* filter = m_database.Filter();
-  const uint32_t shift = 32 - m_database.FilterBits();
+  const uint32_t filterBits = m_database.FilterBits();
   const uint32_t* shortBits = m_database.ShortBits();
   const uint32_t* byteSlots = m_database.ByteSlots();
-  if (!shortBits && !byteSlots) {
-    for (size_t i = 0; i < count; ++i) {
-      const uint32_t key = Load32(bytes + i);
-      if (BitSet(filter, FilterHash(key) >> shift)) {
-        LongHits(key, first + i);
-        if (m_done) return;
-      }
-    }
-    return;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t key = Load32(bytes + i);
+    if (kShort && BitSet(shortBits, key & 0xFFFF)) ShortHits(key, first + i, bytes + i, i, count + 3 - i);
+    if (kByte && byteSlots[key & 0xFF] != byteSlots[(key & 0xFF) + 1]) ByteHits(key, first + i);
+    const FilterBitPair bits = FilterBitsOf(key, filterBits);
+    if (BitSet(filter, bits.first) && BitSet(filter, bits.second)) LongHits(key, first + i);
+    if (m_done) return;
   }
-  for (size_t i = 0; i < count && !m_done; ++i) ScanOne(bytes + i, kLongAnchor, first + i);
+}
+
+void BodyScan::ScanPositions(const uint8_t* bytes, size_t count, uint64_t first) {
+  const bool hasShort = m_database.ShortBits() != nullptr, hasByte = m_database.ByteSlots() != nullptr;
+  if (hasShort && hasByte) ScanFast<true, true>(bytes, count, first);
+  else if (hasShort) ScanFast<true, false>(bytes, count, first);
+  else if (hasByte) ScanFast<false, true>(bytes, count, first);
+  else ScanFast<false, false>(bytes, count, first);
 }
 
 void BodyScan::ScanOne(const uint8_t* bytes, size_t available, uint64_t position) {
   uint32_t key = 0;
   memcpy(&key, bytes, std::min<size_t>(available, kLongAnchor));
   if (const uint32_t* shortBits = m_database.ShortBits()) {
-    if (available >= 2 && BitSet(shortBits, key & 0xFFFF)) ShortHits(key, position);
+    if (available >= 2 && BitSet(shortBits, key & 0xFFFF)) ShortHits(key, position, bytes, 0, available);
   }
   if (const uint32_t* byteSlots = m_database.ByteSlots()) {
     if (!m_done && byteSlots[key & 0xFF] != byteSlots[(key & 0xFF) + 1]) ByteHits(key, position);
   }
-  if (!m_done && available >= kLongAnchor && BitSet(m_database.Filter(), FilterHash(key) >> (32 - m_database.FilterBits())))
-    LongHits(key, position);
+  if (m_done || available < kLongAnchor) return;
+  const FilterBitPair bits = FilterBitsOf(key, m_database.FilterBits());
+  if (BitSet(m_database.Filter(), bits.first) && BitSet(m_database.Filter(), bits.second)) LongHits(key, position);
 }
 
 void BodyScan::LongHits(uint32_t key, uint64_t position) {
   Candidates(m_database.LongSlots(), SlotHash(key) >> (32 - m_database.SlotBits()), key, 0xFFFFFFFF, position);
 }
 
-void BodyScan::ShortHits(uint32_t key, uint64_t position) {
+void BodyScan::ShortHits(uint32_t key, uint64_t position, const uint8_t* at, size_t before, size_t after) {
   const uint32_t* slots = m_database.ShortSlots();
   const uint32_t slot = key & 0xFFFF;
   const AnchorEntry* entries = m_database.Entries();
   for (uint32_t e = slots[slot]; e < slots[slot + 1] && !m_done; ++e) {
-    const uint32_t mask = m_database.Part(entries[e].part).anchorLength == 2 ? 0xFFFF : 0xFFFFFF;
-    if ((key & mask) == entries[e].key) Consider(entries[e].part, position);
+    const AnchorEntry& entry = entries[e];
+    if ((key & (entry.length == 2 ? 0xFFFF : 0xFFFFFF)) != entry.key) continue;
+    const int extra = entry.extraOffset;
+    if (extra != 0 && extra >= -static_cast<int>(before) && extra < static_cast<int>(after) &&
+        at[extra] != entry.extraByte)
+      continue;  // the part's other literal byte differs: no need to read the part
+    Consider(entry.part, position);
   }
 }
 

@@ -59,9 +59,12 @@ class BodyScan {
   };
 
   void ScanPositions(const uint8_t* bytes, size_t count, uint64_t first);
+  template <bool kShort, bool kByte>
+  void ScanFast(const uint8_t* bytes, size_t count, uint64_t first);
   void ScanOne(const uint8_t* bytes, size_t available, uint64_t position);
   void LongHits(uint32_t key, uint64_t position);
-  void ShortHits(uint32_t key, uint64_t position);
+  // `at` is the anchor's place in bytes that reach `before` bytes back and `after` bytes on.
+  void ShortHits(uint32_t key, uint64_t position, const uint8_t* at, size_t before, size_t after);
   void ByteHits(uint32_t key, uint64_t position);
   void Candidates(const uint32_t* slots, uint32_t slot, uint32_t key, uint32_t mask, uint64_t position);
   void Consider(uint32_t partIndex, uint64_t anchorAt);

@@ -11,6 +11,7 @@
 
 #include "BodyMatcher.h"
 #include "ByteSource.h"
+#include "PeEntryPoint.h"
 #include "SignatureDatabase.h"
 
 namespace scanengine {
@@ -70,7 +71,5 @@ class ObjectScanner {
   std::vector<uint8_t> m_buffer;
 };
 
-// The file offset of a PE image's entry point, from its first bytes; -1 when they are no PE.
-int64_t PeEntryPointOffset(const uint8_t* head, size_t length);
 
 }  // namespace scanengine

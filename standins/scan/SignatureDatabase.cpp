@@ -1,7 +1,5 @@
 #include "SignatureDatabase.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -74,9 +72,9 @@ bool SignatureDatabase::ValidateHeader() {
   if (memcmp(m_header->magic, kImageMagic, sizeof(kImageMagic)) != 0 || m_header->version != kImageVersion ||
       m_header->headerBytes != sizeof(ImageHeader) || m_header->imageBytes != size)
     return false;
-  if (m_header->filterBits < 5 || m_header->filterBits > kMaxFilterBits || m_header->slotBits > kMaxSlotBits)
+  if (m_header->filterBits < kFilterBlockBits + 1 || m_header->filterBits > kMaxFilterBits || m_header->slotBits > kMaxSlotBits)
     return false;
-  return crc32(0, data + sizeof(ImageHeader), static_cast<uInt>(size - sizeof(ImageHeader))) == m_header->crc;
+  return ImageCrc(data, size) == m_header->crc;
 }
 
 template <typename T>

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace scanengine {
@@ -11,7 +12,7 @@ namespace {
 
 constexpr uint32_t kMinFilterBits = 10;
 constexpr uint32_t kMaxFilterBits = 24;
-constexpr uint32_t kFilterBitsPerAnchor = 32;  // about 3% of random positions pass the filter
+constexpr uint32_t kFilterBitsPerAnchor = 32;
 constexpr uint32_t kMinSlotBits = 4;
 constexpr uint32_t kMaxSources = 4096;
 
@@ -26,11 +27,23 @@ uint32_t CeilLog2(uint64_t value) {
   return bits;
 }
 
-uint32_t AnchorKey(const SignatureSet& set, const PartRecord& part) {
-  uint32_t key = 0;
-  for (uint16_t i = 0; i < part.anchorLength; ++i)
-    key |= static_cast<uint32_t>(set.tokens[part.firstToken + part.anchorOffset + i]) << (8 * i);
-  return key;
+AnchorEntry AnchorOf(const SignatureSet& set, uint32_t partIndex) {
+  const PartRecord& part = set.parts[partIndex];
+  const SignatureToken* tokens = set.tokens.data() + part.firstToken;
+  AnchorEntry entry{0, partIndex, 0, 0, static_cast<uint8_t>(part.anchorLength)};
+  for (uint16_t i = 0; i < part.anchorLength; ++i) entry.key |= tokens[part.anchorOffset + i] << (8 * i);
+  // The literal byte nearest to the anchor, after it or else before it.
+  const int anchor = part.anchorOffset, end = anchor + part.anchorLength;
+  for (int distance = 0; distance < part.tokenCount && entry.extraOffset == 0; ++distance) {
+    for (const int at : {end + distance, anchor - 1 - distance}) {
+      if (at >= 0 && at < part.tokenCount && tokens[at] < kClassBase) {
+        entry.extraOffset = static_cast<int16_t>(at - anchor);
+        entry.extraByte = static_cast<uint8_t>(tokens[at]);
+        break;
+      }
+    }
+  }
+  return entry;
 }
 
 // The anchor tables: the entries grouped by slot, and each table's slot starts.
@@ -62,7 +75,7 @@ AnchorTables BuildAnchorTables(const SignatureSet& set) {
   std::vector<KeyedEntry> longKeyed, shortKeyed, byteKeyed;
   for (uint32_t p = 0; p < set.parts.size(); ++p) {
     const PartRecord& part = set.parts[p];
-    const AnchorEntry entry{AnchorKey(set, part), p};
+    const AnchorEntry entry = AnchorOf(set, p);
     if (part.anchorLength == kLongAnchor) longKeyed.push_back(KeyedEntry{0, entry});
     else if (part.anchorLength >= 2) shortKeyed.push_back(KeyedEntry{entry.key & 0xFFFF, entry});
     else byteKeyed.push_back(KeyedEntry{entry.key & 0xFF, entry});
@@ -72,8 +85,8 @@ AnchorTables BuildAnchorTables(const SignatureSet& set) {
   tables.slotBits = std::max(kMinSlotBits, CeilLog2(longKeyed.size()));
   tables.filter.assign((size_t{1} << tables.filterBits) / 32, 0);
   for (KeyedEntry& keyed : longKeyed) {
-    const uint32_t bit = FilterHash(keyed.entry.key) >> (32 - tables.filterBits);
-    tables.filter[bit >> 5] |= 1u << (bit & 31);
+    const FilterBitPair bits = FilterBitsOf(keyed.entry.key, tables.filterBits);
+    for (const uint32_t bit : {bits.first, bits.second}) tables.filter[bit >> 5] |= 1u << (bit & 31);
     keyed.slot = SlotHash(keyed.entry.key) >> (32 - tables.slotBits);
   }
   AddTable(longKeyed, 1u << tables.slotBits, tables.entries, tables.longSlots);
@@ -105,9 +118,9 @@ class ImageWriter {
     m_header.version = kImageVersion;
     m_header.headerBytes = sizeof(ImageHeader);
     m_header.imageBytes = static_cast<uint32_t>(m_out.size());
-    m_header.crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(m_out.data()) + sizeof(ImageHeader),
-                                               static_cast<uInt>(m_out.size() - sizeof(ImageHeader))));
     memcpy(&m_out[0], &m_header, sizeof(ImageHeader));
+    const uint32_t crc = ImageCrc(reinterpret_cast<const uint8_t*>(m_out.data()), m_out.size());
+    memcpy(&m_out[offsetof(ImageHeader, crc)], &crc, sizeof(crc));
     return std::move(m_out);
   }
 
@@ -117,6 +130,15 @@ class ImageWriter {
 };
 
 }  // namespace
+
+uint32_t ImageCrc(const uint8_t* image, size_t size) {
+  ImageHeader header;
+  memcpy(&header, image, sizeof(header));
+  header.crc = 0;
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(&header), sizeof(header));
+  crc = crc32(crc, image + sizeof(header), static_cast<uInt>(size - sizeof(header)));
+  return static_cast<uint32_t>(crc);
+}
 
 std::string SerializeSources(const std::vector<SignatureSource>& sources) {
   std::string out;

@@ -32,4 +32,7 @@ std::string BuildImage(SignatureSet& set, const std::vector<SignatureSource>& so
 
 constexpr size_t kMaxImageBytes = 512u << 20;
 
+// The CRC-32 of a whole image (at least its header), its CRC field counted as zero.
+uint32_t ImageCrc(const uint8_t* image, size_t size);
+
 }  // namespace scanengine

@@ -70,11 +70,17 @@ struct PartRecord {
 };
 static_assert(sizeof(PartRecord) == 24, "packed part record");
 
-// An anchor of a part in the anchor tables: its bytes (little-endian, anchorLength of them).
+// An anchor of a part in the anchor tables: its bytes (little-endian, anchorLength of them), and
+// one more literal byte of the part (when it has one) at `extraOffset` from the anchor's start,
+// which rejects most places a short anchor is found before the part itself is read.
 struct AnchorEntry {
   uint32_t key;
   uint32_t part;
+  int16_t extraOffset;  // 0: the part has no other literal byte
+  uint8_t extraByte;
+  uint8_t length;  // the anchor's length
 };
+static_assert(sizeof(AnchorEntry) == 12, "packed anchor entry");
 
 // The sections of a compiled set, in file order.
 enum Section : uint32_t {
@@ -110,7 +116,7 @@ struct ImageHeader {
   uint32_t version;
   uint32_t headerBytes;  // sizeof(ImageHeader)
   uint32_t imageBytes;   // the whole file
-  uint32_t crc;          // CRC-32 of bytes [headerBytes, imageBytes)
+  uint32_t crc;          // CRC-32 of the whole file, this field counted as zero (ImageCrc)
   uint32_t filterBits;   // the filter has 2^filterBits bits
   uint32_t slotBits;     // the long-anchor table has 2^slotBits slots
   uint32_t maxPartLength;
@@ -119,8 +125,19 @@ struct ImageHeader {
   SectionEntry sections[kSectionCount];
 };
 
-// The hashes of a four-byte anchor: the filter's bit and the table's slot.
-inline uint32_t FilterHash(uint32_t key) { return key * 0x9E3779B1u; }
+// The filter of four-byte anchors is a blocked Bloom filter: each anchor sets two bits of one
+// 512-bit block (one cache line), so that a position costs one read of memory and passes for
+// about one in a thousand random positions.
+constexpr uint32_t kFilterBlockBits = 9;
+struct FilterBitPair {
+  uint32_t first, second;
+};
+inline FilterBitPair FilterBitsOf(uint32_t key, uint32_t filterBits) {
+  const uint32_t block = (key * 0x9E3779B1u) >> (32 - (filterBits - kFilterBlockBits)) << kFilterBlockBits;
+  const uint32_t within = (key ^ (key >> 16)) * 0x85EBCA6Bu;
+  return FilterBitPair{block | (within >> 23), block | ((within >> 14) & 511)};
+}
+// The slot of a four-byte anchor in the long-anchor table.
 inline uint32_t SlotHash(uint32_t key) { return (key ^ (key >> 15)) * 0x85EBCA77u; }
 
 }  // namespace scanengine

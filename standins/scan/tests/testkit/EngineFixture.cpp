@@ -95,4 +95,24 @@ bool WriteZip(const std::wstring& path, const std::vector<std::pair<std::string,
   return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
+std::wstring GeneratedSet(const wchar_t* name) {
+  return zyntest::BuildBinFolder() + L"..\\signature-sets\\" + name + L"\\";
+}
+
+std::vector<std::pair<std::wstring, std::string>> PlantedFiles(const std::wstring& set) {
+  std::vector<std::pair<std::wstring, std::string>> planted;
+  const std::string manifest = zyntest::ReadBytes(set + L"found.txt");
+  size_t start = 0;
+  while (start < manifest.size()) {
+    size_t end = manifest.find('\n', start);
+    if (end == std::string::npos) end = manifest.size();
+    const std::string line = manifest.substr(start, end - start);
+    start = end + 1;
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    planted.emplace_back(std::wstring(line.begin(), line.begin() + tab), line.substr(tab + 1));
+  }
+  return planted;
+}
+
 }  // namespace enginetest

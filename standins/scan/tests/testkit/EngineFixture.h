@@ -48,4 +48,11 @@ bool WriteZip(const std::wstring& path, const std::vector<std::pair<std::string,
 
 std::string Narrow(const std::wstring& text);
 
+// A signature set that standins/scan/tools/signature_set.py wrote into the build folder for the
+// tests (the ctest fixture zyn_signature_sets), with a trailing backslash: "small" (500 body,
+// 100 MD5 and 20 SHA-256 signatures) or "large" (100,000 body signatures).
+std::wstring GeneratedSet(const wchar_t* name);
+// Its files that must be found (below found\) and the signature that finds each.
+std::vector<std::pair<std::wstring, std::string>> PlantedFiles(const std::wstring& set);
+
 }  // namespace enginetest
