@@ -191,6 +191,7 @@ class ZBPEParser : public ZBFileReader, public ZBRvaMapper {
   void ReadWindowed(void* buffer, ULONGLONG offset, DWORD length);
   void ReadFromFile(void* buffer, DWORD length, ULONGLONG offset);
   void HashGap(BYTE* buffer, DWORD length, ULONGLONG offset);
+  void HashOnTo(ULONGLONG end);
   void Seek(ULONGLONG offset);
   void ReadExact(void* buffer, DWORD length);
   DWORD DirectoryOffset(DWORD index) const;

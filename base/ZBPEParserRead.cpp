@@ -145,22 +145,28 @@ void ZBPEParser::FeedImageDigest(const BYTE* bytes, ULONGLONG offset, DWORD leng
   }
 }
 
+// Reads and hashes [m_hashedUpTo, end) in window-sized blocks, leaving the last in the window.
+void ZBPEParser::HashOnTo(ULONGLONG end) {
+  if (m_hashedUpTo >= end) return;
+  Seek(m_hashedUpTo);
+  BYTE* window = m_window.get();
+  while (m_hashedUpTo < end) {
+    const ULONGLONG left = end - m_hashedUpTo;
+    const DWORD size = left < kWindowSize ? static_cast<DWORD>(left) : kWindowSize;
+    m_windowLength = 0;
+    ReadExact(window, size);
+    FeedFileDigest(window, m_hashedUpTo, size);
+    m_windowStart = m_hashedUpTo;
+    m_windowLength = size;
+    m_hashedUpTo += size;
+  }
+}
+
 BOOL ZBPEParser::GetFileMd5(BYTE digest[ZBMD5::kDigestSize]) {
   return ZBCallBoundary([&] {
     RequireWindow();
     if (!m_fileMd5Taken) {
-      Seek(m_hashedUpTo);
-      BYTE* window = m_window.get();
-      while (m_hashedUpTo < m_fileSize) {
-        const ULONGLONG left = m_fileSize - m_hashedUpTo;
-        const DWORD size = left < kWindowSize ? static_cast<DWORD>(left) : kWindowSize;
-        m_windowLength = 0;
-        ReadExact(window, size);
-        FeedFileDigest(window, m_hashedUpTo, size);
-        m_windowStart = m_hashedUpTo;
-        m_windowLength = size;
-        m_hashedUpTo += size;
-      }
+      HashOnTo(m_fileSize);
       m_md5.Final(m_fileMd5);
       m_fileMd5Taken = true;
     }

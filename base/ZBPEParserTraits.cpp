@@ -183,20 +183,7 @@ void ZBPEParser::StartImageInOrder() {
 
 // Reads on to the end of the last section's bytes, as the whole-file digest would.
 void ZBPEParser::FinishImageInOrder(BYTE digest[ZBMD5::kDigestSize]) {
-  if (m_hashedUpTo < m_imageEnd) {
-    Seek(m_hashedUpTo);
-    BYTE* window = m_window.get();
-    while (m_hashedUpTo < m_imageEnd) {
-      const ULONGLONG left = m_imageEnd - m_hashedUpTo;
-      const DWORD size = left < kImageBlock ? static_cast<DWORD>(left) : kImageBlock;
-      m_windowLength = 0;
-      ReadExact(window, size);
-      FeedFileDigest(window, m_hashedUpTo, size);
-      m_windowStart = m_hashedUpTo;
-      m_windowLength = size;
-      m_hashedUpTo += size;
-    }
-  }
+  HashOnTo(m_imageEnd);
   m_imageInOrder = false;
   m_imageMd5.Final(digest);
 }

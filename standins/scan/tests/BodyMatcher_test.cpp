@@ -114,19 +114,6 @@ std::set<uint32_t> MatcherFinds(const SignatureDatabase& database, const std::st
   return sink.found;
 }
 
-std::string Mutated(std::string data, std::mt19937& random) {
-  const int edits = 1 + static_cast<int>(random() % 4);
-  for (int i = 0; i < edits && !data.empty(); ++i) {
-    const size_t at = random() % data.size();
-    switch (random() % 3) {
-      case 0: data[at] = static_cast<char>(random()); break;
-      case 1: data.erase(at, 1 + random() % 8); break;
-      default: data.insert(at, 1 + random() % 8, static_cast<char>(random())); break;
-    }
-  }
-  return data;
-}
-
 TEST(BodyMatcher, FindsWhatTheNaiveMatcherFindsOnTheGeneratedSet) {
   const std::wstring folder = enginetest::GeneratedSet(L"small");
   const std::shared_ptr<const SignatureDatabase> database = Compile(zyntest::ReadBytes(folder + L"gen.ndb"));
@@ -138,7 +125,7 @@ TEST(BodyMatcher, FindsWhatTheNaiveMatcherFindsOnTheGeneratedSet) {
   for (const auto& planted : enginetest::PlantedFiles(folder)) {
     if (planted.first.compare(0, 4, L"body") != 0) continue;
     const std::string original = zyntest::ReadBytes(folder + L"found\\" + planted.first);
-    for (const std::string& data : {original, Mutated(original, random), Mutated(original, random)}) {
+    for (const std::string& data : {original, enginetest::Mutate(original, random), enginetest::Mutate(original, random)}) {
       const std::set<uint32_t> expected = naive.Match(data);
       EXPECT_EQ(expected, MatcherFinds(*database, data, random)) << enginetest::Narrow(planted.first);
       ++files;

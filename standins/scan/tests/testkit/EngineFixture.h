@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@ std::string EicarBytes();
 // bytes with the pattern inserted at `at`.
 std::string DisinfectPattern();
 std::string WithPattern(const std::string& clean, size_t at);
+// The bytes with one to eight random edits (a byte changed, bytes removed or inserted, the rest cut).
+std::string Mutate(std::string bytes, std::mt19937& random);
 // Bytes that deflate cannot shrink, the same for the same seed.
 std::string NoiseBytes(size_t size, unsigned seed);
 
