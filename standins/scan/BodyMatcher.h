@@ -1,6 +1,6 @@
 // Matching of all body signatures in one pass over an object's bytes. Every part of every
 // signature has an anchor of its literal bytes (SignatureLayout.h); at each position the bytes
-// are looked up in the anchor tables of the compiled set (a filter bit per hash of four bytes,
+// are looked up in the anchor tables of the compiled set (a Bloom filter of the four-byte anchors,
 // then the four-byte anchors of that hash; two- and three-byte anchors by their first two bytes;
 // one-byte anchors by their byte). Each anchor found is a candidate that is verified against the
 // whole part (wildcards and byte classes), and the parts of a signature are chained through their

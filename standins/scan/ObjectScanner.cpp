@@ -1,7 +1,5 @@
 #include "ObjectScanner.h"
 
-#include <bcrypt.h>
-
 #include <cstring>
 #include <memory>
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint32_t kMinFilterBits = 10;
 constexpr uint32_t kMaxFilterBits = 24;
-constexpr uint32_t kFilterBitsPerAnchor = 32;
+constexpr uint32_t kFilterBitsPerAnchor = 32;  // about one random position in a thousand passes
 constexpr uint32_t kMinSlotBits = 4;
 constexpr uint32_t kMaxSources = 4096;
 

@@ -92,7 +92,7 @@ enum Section : uint32_t {
   kSectionBodies,      // BodyRecord
   kSectionParts,       // PartRecord, grouped by signature
   kSectionTokens,      // SignatureToken
-  kSectionFilter,      // uint32 words: a bit per hash of a four-byte anchor
+  kSectionFilter,      // uint32 words: the blocked Bloom filter of the four-byte anchors
   kSectionLongSlots,   // uint32, 2^slotBits + 1 entry indices: the four-byte anchors by hash
   kSectionShortBits,   // uint32 words: a bit per first two bytes of a two- or three-byte anchor
   kSectionShortSlots,  // uint32, 65,537 entry indices (or none): those anchors by their first two bytes
