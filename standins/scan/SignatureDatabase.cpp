@@ -72,7 +72,8 @@ bool SignatureDatabase::ValidateHeader() {
   if (memcmp(m_header->magic, kImageMagic, sizeof(kImageMagic)) != 0 || m_header->version != kImageVersion ||
       m_header->headerBytes != sizeof(ImageHeader) || m_header->imageBytes != size)
     return false;
-  if (m_header->filterBits < kFilterBlockBits + 1 || m_header->filterBits > kMaxFilterBits || m_header->slotBits > kMaxSlotBits)
+  if (m_header->filterBits < kFilterBlockBits + 1 || m_header->filterBits > kMaxFilterBits || m_header->slotBits < 1 ||
+      m_header->slotBits > kMaxSlotBits)
     return false;
   return ImageCrc(data, size) == m_header->crc;
 }

@@ -230,6 +230,15 @@ TEST(BodyMatcher, DamagedImagesAreRefused) {
   for (const auto& field : kFields)
     EXPECT_FALSE(SignatureDatabase::Open(ImageBytes::Copy(patched(field.section, field.offset, field.value)), nullptr))
         << field.section;
+  // Table sizes in the header that the tables do not have, or that no shift can index.
+  for (const auto& field : {std::make_pair(offsetof(ImageHeader, slotBits), 0u), std::make_pair(offsetof(ImageHeader, slotBits), 30u),
+                            std::make_pair(offsetof(ImageHeader, filterBits), 9u), std::make_pair(offsetof(ImageHeader, filterBits), 40u)}) {
+    std::string bytes = image;
+    memcpy(&bytes[field.first], &field.second, sizeof(field.second));
+    const uint32_t crc = ImageCrc(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    memcpy(&bytes[offsetof(ImageHeader, crc)], &crc, sizeof(crc));
+    EXPECT_FALSE(SignatureDatabase::Open(ImageBytes::Copy(bytes), nullptr)) << field.first << " " << field.second;
+  }
 }
 
 }  // namespace
