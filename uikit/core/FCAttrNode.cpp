@@ -48,3 +48,10 @@ void FCAttrNode::Release() {
   if (m_pTree && m_hNode) m_pTree->ReleaseNode(m_hNode);
   m_hNode = 0;
 }
+
+BOOL FCAttrAccessor::GetColor(const wchar_t* name, COLORREF* value) const {
+  int number = 0;
+  if (!GetInt(name, &number)) return FALSE;
+  *value = static_cast<COLORREF>(number);
+  return TRUE;
+}

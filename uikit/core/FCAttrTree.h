@@ -115,14 +115,17 @@ BOOL ForEachRootChild(I_FCAttrTree* tree, Visit visit) {
   return TRUE;
 }
 
-// What the attribute readers of controllers and items receive.
+// What the attribute readers of controllers and items receive. Each reader answers 0 and
+// leaves the field as it was when the element lacks the attribute.
 class FCAttrAccessor {
  public:
-  explicit FCAttrAccessor(FCAttrNode* node) : m_pNode(node) {}
-  BOOL GetInt(const _bstr_t& name, int* value) const { return m_pNode->GetAttrInt(name, value); }
-  BOOL GetString(const _bstr_t& name, _bstr_t* value) const { return m_pNode->GetAttrString(name, value); }
+  explicit FCAttrAccessor(const FCAttrNode* node) : m_pNode(node) {}
+  BOOL GetInt(const wchar_t* name, int* value) const { return m_pNode->GetAttrInt(name, value); }
+  // A COLORREF written as a decimal number.
+  BOOL GetColor(const wchar_t* name, COLORREF* value) const;
+  BOOL GetString(const wchar_t* name, _bstr_t* value) const { return m_pNode->GetAttrString(name, value); }
 
-  FCAttrNode* m_pNode;
+  const FCAttrNode* m_pNode;
 };
 
 // The first base of every panel item, whose only virtual operation loads the item's attributes

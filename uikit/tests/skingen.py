@@ -8,7 +8,7 @@
 A skin is a set of files (`Files`: relative name -> bytes) written either as a folder or as a
 .uiz zip package. `default_skin(key)` builds the sample skin "Default" from the tables below:
 LANGUAGES (one record of LanguageList.xml and one language folder each), STRINGS (the
-LanguageString.xml of each language), TEMPLATES (CustomReg.xml) and IMAGES (drawn here, at the
+LanguageString.xml of each language), TEMPLATES (CustomReg.xml) and PICTURES (drawn here, at the
 skin's root under images/). Window files of later tests go into WINDOW_FILES: name -> function
 (language code) -> XML text, written into every language folder; add to it with
 `add_window_file`. Skins of other shapes (variants, edge cases) are written by write_samples.
@@ -110,6 +110,43 @@ def nine_part_frame():
     return picture
 
 
+# A 24 x 24 frame with 6-pixel margins whose edges and centre carry patterns, so that stretched
+# and tiled parts differ: corners of their own colours, edges striped every 2 pixels across
+# their length, the centre a checkerboard of 3-pixel squares.
+PATTERN_MARGIN = 6
+PATTERN_STRIPE = (BRAND, WHITE)
+PATTERN_CHECKER = (WHITE, HAIRLINE)
+
+
+def patterned_frame():
+    size, m = 24, PATTERN_MARGIN
+    picture = Picture(size, size)
+    for y in range(size):
+        for x in range(size):
+            inner_x, inner_y = m <= x < size - m, m <= y < size - m
+            if inner_x and inner_y:
+                colour = PATTERN_CHECKER[((x - m) // 3 + (y - m) // 3) % 2]
+            elif inner_x:
+                colour = PATTERN_STRIPE[(x - m) // 2 % 2]
+            elif inner_y:
+                colour = PATTERN_STRIPE[(y - m) // 2 % 2]
+            else:
+                colour = FRAME_CORNERS[("left" if x < m else "right") + ("_top" if y < m else "_bottom")]
+            picture.pixels[y][x] = tuple(colour) + (255,)
+    return picture
+
+
+# Five 16-pixel bands (brand, safe, warning, danger, a grey) for the colour schemes.
+PALETTE_BANDS = (BRAND, SAFE, WARNING, DANGER, (0x80, 0x80, 0x80))
+
+
+def palette():
+    picture = Picture(16 * len(PALETTE_BANDS), 32)
+    for index, colour in enumerate(PALETTE_BANDS):
+        picture.fill(index * 16, 0, (index + 1) * 16, 32, colour)
+    return picture
+
+
 def alpha_badge(size=24, colour=SAFE):
     """A disc of `colour` with alpha 255 inside and 0 outside (colour black there)."""
     picture = Picture(size, size, (0, 0, 0, 0))
@@ -130,17 +167,27 @@ def logo(colour):
     return picture
 
 
-# Image files of the sample skin, at the skin's root (the custom skin replaces images/logo.bmp
-# with a green one).
-IMAGES = {
-    "images/strip3.bmp": lambda: three_state_strip(90).bmp(),
-    "images/strip3_91.bmp": lambda: three_state_strip(91).bmp(),
-    "images/frame9.bmp": lambda: nine_part_frame().bmp(),
-    "images/badge32.bmp": lambda: alpha_badge(colour=DANGER).bmp(32),
-    "images/badge.png": lambda: alpha_badge(colour=SAFE).png(),
-    "images/badge.tga": lambda: alpha_badge(colour=WARNING).tga(),
-    "images/logo.bmp": lambda: logo(BRAND).bmp(),
+# Image files of the sample skin, at the skin's root: name -> (picture, file format). The custom
+# skin replaces images/logo.bmp with a green one (CUSTOM_PICTURES). Tests that compare what was
+# drawn take the pictures from here.
+PICTURES = {
+    "images/strip3.bmp": (lambda: three_state_strip(90), Picture.bmp),
+    "images/strip3_91.bmp": (lambda: three_state_strip(91), Picture.bmp),
+    "images/frame9.bmp": (lambda: nine_part_frame(), Picture.bmp),
+    "images/frame9_pattern.bmp": (lambda: patterned_frame(), Picture.bmp),
+    "images/palette.bmp": (lambda: palette(), Picture.bmp),
+    "images/badge32.bmp": (lambda: alpha_badge(colour=DANGER), lambda picture: picture.bmp(32)),
+    "images/badge.png": (lambda: alpha_badge(colour=SAFE), Picture.png),
+    "images/badge.tga": (lambda: alpha_badge(colour=WARNING), Picture.tga),
+    "images/logo.bmp": (lambda: logo(BRAND), Picture.bmp),
 }
+CUSTOM_PICTURES = {"images/logo.bmp": lambda: logo(SAFE)}
+
+
+def current_skin_picture(name):
+    """The picture of `name` as the sample skin Default with its custom entry C1 shows it."""
+    return (CUSTOM_PICTURES.get(name) or PICTURES[name][0])()
+
 
 # --- language tables --------------------------------------------------------------------------
 
@@ -216,6 +263,124 @@ def xml_escape(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
 
 
+def colorref(colour):
+    """A colour as the decimal COLORREF that skins write (0x00BBGGRR)."""
+    r, g, b = colour[:3]
+    return r | g << 8 | b << 16
+
+
+# Controllers.xml: the controllers' picture (uikit/core/tests/ControllersWindow.cpp). Each child
+# of the root is one thing drawn, in document order, at its x, y, width and height:
+#   fill         FCController_Fill with FCController_Border (a one-pixel frame when border="1")
+#   label        FCController_Text in FCController_Font
+#   state_image  the state (0 normal, 1 hover, 2 pressed) of a three-state strip, cut, 1:1
+#   button       that state composed as nine parts at the size, its text centred in its colour
+#   frame        FCController_Image9Part composed at the size
+#   scheme       the image recoloured under FCColorScheme_BasicAdjust(hue, saturation,
+#                brightness, contrast), 1:1
+# Elements with a "check" attribute are compared with their expected pixels by the test.
+CONTROLLERS_SIZE = (848, 572)
+# The schemes of the picture: (hue, saturation, brightness, contrast, Chinese, English caption).
+CONTROLLERS_SCHEMES = [(100, 100, 100, 100, "原色", "Original"), (150, 100, 100, 100, "色相 150", "Hue 150"),
+                       (100, 0, 100, 100, "饱和度 0", "Saturation 0"),
+                       (100, 100, 100, 150, "对比度 150", "Contrast 150")]
+
+
+def controllers_window(code):
+    zh = code == 2052
+    items = []
+
+    def add(tag, **attributes):
+        items.append((tag, attributes))
+
+    def panel(x, y, width, height):
+        add("fill", x=x, y=y, width=width, height=height, filltype=1, fillvalue=colorref(WHITE), border=1,
+            color_lt=colorref(HAIRLINE), color_rb=colorref(HAIRLINE))
+
+    def caption(x, y, chinese, english, width=376, colour=TEXT, **font):
+        add("label", x=x, y=y, width=width, height=20, text=chinese if zh else english, txt_color=colorref(colour),
+            txt_v_align=4, **font)
+
+    def note(x, y, width, chinese, english):
+        caption(x, y, chinese, english, width=width, colour=(0x6B, 0x74, 0x80), txt_h_align=1)
+
+    width, height = CONTROLLERS_SIZE
+    add("fill", x=0, y=0, width=width, height=height, filltype=1, fillvalue=colorref(GROUND))
+    add("fill", x=0, y=0, width=width, height=40, filltype=1, fillvalue=colorref(BRAND))
+    caption(16, 10, "控制器外观", "Controllers", width=400, colour=WHITE, font_px=16, font_weight=700)
+
+    # Three-state strips: the cut states at their size, the 91-pixel strip that is not cut, and
+    # the states composed as buttons.
+    panel(16, 56, 400, 140)
+    caption(28, 62, "三态图：按状态切分", "Three-state strip, cut by state")
+    for state, (chinese, english) in enumerate([("正常", "normal"), ("悬停", "hover"), ("按下", "pressed")]):
+        add("state_image", x=28 + state * 50, y=92, width=30, height=20, state=state,
+            three_state_bk="images/strip3.bmp", check=1)
+        note(18 + state * 50, 114, 50, chinese, english)
+        add("button", x=28 + state * 124, y=148, width=112, height=32, state=state, three_state_bk="images/strip3.bmp",
+            img9part_left=4, img9part_right=4, img9part_top=4, img9part_bottom=4, text="立即扫描" if zh else "Scan",
+            txt_h_align=1, txt_v_align=4, txt_cr_normal=colorref(WHITE), txt_cr_hover=colorref(WHITE),
+            txt_cr_click=colorref((0xDC, 0xE8, 0xF8)), check=1)
+    add("fill", x=190, y=88, width=200, height=28, filltype=0, border=1, color_lt=colorref(HAIRLINE),
+        color_rb=colorref(HAIRLINE))
+    add("state_image", x=191, y=89, width=198, height=26, state=0, three_state_bk="images/strip3_91.bmp", check=1)
+    note(190, 118, 200, "91 像素宽：不切分", "91 pixels wide: not cut")
+
+    # Nine parts of the patterned frame, stretched and tiled at three sizes.
+    panel(16, 208, 400, 352)
+    margins = dict(img9part_left=PATTERN_MARGIN, img9part_right=PATTERN_MARGIN, img9part_top=PATTERN_MARGIN,
+                   img9part_bottom=PATTERN_MARGIN)
+    for row, (tile, chinese, english) in enumerate([(0, "九宫格：拉伸", "Nine parts, stretched"),
+                                                     (1, "九宫格：平铺", "Nine parts, tiled")]):
+        top = 214 + row * 172
+        caption(28, top, chinese, english)
+        for left, (w, h) in zip((28, 112, 236), ((72, 40), (112, 80), (168, 128))):
+            add("frame", x=left, y=top + 26, width=w, height=h, image="images/frame9_pattern.bmp",
+                img9part_tile=tile, check=1, **margins)
+
+    # Fills by type.
+    panel(432, 56, 400, 140)
+    caption(444, 62, "填充", "Fills")
+    add("fill", x=444, y=92, width=96, height=48, filltype=1, fillvalue=colorref(SAFE), check=1)
+    add("fill", x=556, y=92, width=48, height=48, filltype=2, fillvalue="images/logo.bmp", check=1)
+    add("fill", x=620, y=104, width=24, height=24, filltype=2, fillvalue="images/badge32.bmp", check=1)
+    add("fill", x=660, y=92, width=96, height=48, filltype=3, fillvalue=colorref(DANGER), border=1,
+        color_lt=colorref(HAIRLINE), color_rb=colorref(HAIRLINE), check=1)
+    for left, w, chinese, english in ((444, 96, "颜色", "colour"), (556, 48, "图像", "image"),
+                                      (604, 56, "Alpha", "alpha"), (660, 96, "类型 3：无", "type 3: none")):
+        note(left, 146, w, chinese, english)
+
+    # Texts in the three alignments, in the skin's font, and a bold one.
+    panel(432, 208, 400, 352)
+    caption(444, 214, "文字：三种对齐，皮肤字体", "Text in three alignments, the skin's font")
+    for row, (align, chinese, english) in enumerate([(0, "左对齐", "Left"), (1, "居中对齐", "Centred"),
+                                                      (2, "右对齐", "Right")]):
+        top = 244 + row * 40
+        add("fill", x=444, y=top, width=376, height=32, filltype=1, fillvalue=colorref(GROUND), border=1,
+            color_lt=colorref(HAIRLINE), color_rb=colorref(HAIRLINE))
+        add("label", x=452, y=top, width=360, height=32, text=chinese if zh else english, txt_h_align=align,
+            txt_v_align=4, txt_color=colorref(TEXT), check="align")
+    caption(444, 370, "粗体 16 像素", "Bold, 16 pixels", colour=BRAND, font_px=16, font_weight=700)
+    add("label", x=444, y=398, width=252, height=48, txt_color=colorref(TEXT),
+        text=("两行以上的文字：\n第二行较长，宽度不够时在字词之间换行，不设垂直对齐" if zh else
+              "Text of several lines:\nthe second one is longer and wraps between words"))
+
+    # One image under four colour schemes.
+    caption(444, 452, "配色方案", "Colour schemes")
+    for index, (hue, saturation, brightness, contrast, chinese, english) in enumerate(CONTROLLERS_SCHEMES):
+        left = 444 + (index % 2) * 192
+        top = 478 + (index // 2) * 40
+        add("scheme", x=left, y=top, width=80, height=32, image="images/palette.bmp", hue=hue,
+            saturation=saturation, brightness=brightness, contrast=contrast, check=1)
+        caption(left + 86, top, chinese, english, width=104, colour=(0x6B, 0x74, 0x80))
+
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', f'<controllers width="{width}" height="{height}">']
+    for tag, attributes in items:
+        text = " ".join(f'{key}="{xml_escape(str(value))}"'.replace("\n", "&#10;") for key, value in attributes.items())
+        lines.append(f"  <{tag} {text}/>")
+    return "\n".join(lines + ["</controllers>", ""])
+
+
 def language_list(key, languages=LANGUAGES, extra=""):
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<LanguageList>"]
     for code, folder, name, lang_name in languages:
@@ -240,6 +405,9 @@ def language_strings(strings, declaration='<?xml version="1.0" encoding="UTF-8"?
     lines.append('  <String id="Edge.Repeated" value="第二"/>')
     lines.append("</LanguageString>\n")
     return "\n".join(lines)
+
+
+add_window_file("Controllers.xml", controllers_window)
 
 
 # --- skins as files ---------------------------------------------------------------------------
@@ -284,8 +452,8 @@ def default_skin(key="Default"):
     # The Chinese table again: in GBK without a declaration, and in UTF-8 with a byte-order mark.
     files["2052/LanguageString.gbk.xml"] = language_strings(STRINGS[2052], declaration="").encode("gbk")
     files["2052/LanguageString.bom.xml"] = b"\xef\xbb\xbf" + language_strings(STRINGS[2052], declaration="").encode("utf-8")
-    for name, make in IMAGES.items():
-        files[name] = make()
+    for name, (make, encode) in PICTURES.items():
+        files[name] = encode(make())
     return files
 
 
@@ -296,7 +464,8 @@ def custom_skin():
     table = "".join(f'  <String id="{k}" value="{xml_escape(v)}"/>\n' for k, v in CUSTOM_STRINGS.items())
     files["c/LanguageString.xml"] = ('<?xml version="1.0" encoding="UTF-8"?>\n<LanguageString>\n' + table + "</LanguageString>\n").encode("utf-8")
     files["c/CustomReg.xml"] = ('<?xml version="1.0" encoding="UTF-8"?>\n' + CUSTOM_TEMPLATES).encode("utf-8")
-    files["images/logo.bmp"] = logo(SAFE).bmp()
+    for name, make in CUSTOM_PICTURES.items():
+        files[name] = make().bmp()
     return files
 
 
