@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "PostedText.h"
 #include "ProtectSettings.h"
 #include "SystemFunctions.h"
 #include "ZynHandle.h"
@@ -11,8 +12,6 @@
 namespace {
 
 const wchar_t kListFilePrefix[] = L"sysmenu \"";
-
-CString* NewText(const CString& text) { return new CString(text); }
 
 }  // namespace
 
@@ -68,14 +67,8 @@ void CZynvgStartup::CloseSingleInstance() {
 }
 
 void CZynvgStartup::PostHandOvers(HWND mainWindow) {
-  if (!m_listFile.IsEmpty()) {
-    CString* text = NewText(m_listFile);
-    if (!PostMessageW(mainWindow, WM_ZYN_SCAN_LIST_FILE, reinterpret_cast<WPARAM>(text), 0)) delete text;
-  }
-  if (!m_scanPath.IsEmpty()) {
-    CString* text = NewText(m_scanPath);
-    if (!PostMessageW(mainWindow, WM_ZYN_SCAN_PATH, reinterpret_cast<WPARAM>(text), 0)) delete text;
-  }
+  if (!m_listFile.IsEmpty()) PostText(mainWindow, WM_ZYN_SCAN_LIST_FILE, m_listFile);
+  if (!m_scanPath.IsEmpty()) PostText(mainWindow, WM_ZYN_SCAN_PATH, m_scanPath);
 }
 
 HWND FindRunningMainWindow() { return FindWindowW(kMainWindowClass, nullptr); }

@@ -30,7 +30,8 @@ constexpr ULONG_PTR kCopyDataListFile = 0x4B4B01;
 constexpr ULONG_PTR kCopyDataPath = 0x4B4B02;
 // WM_COMMAND to the running main window: show and raise it.
 constexpr UINT kCommandShowMainWindow = 10001;
-// Posted to the new main window with a heap CString* in wParam, which the handler deletes.
+// Posted to the new main window with a heap CString* in wParam (PostText), which the handler
+// takes with TakePostedText and so owns.
 constexpr UINT WM_ZYN_SCAN_LIST_FILE = 0x8050;
 constexpr UINT WM_ZYN_SCAN_PATH = 0x8056;
 
@@ -65,7 +66,7 @@ class CZynvgStartup {
   void CloseSingleInstance();
 
   // Posts what was kept to the new main window: 0x8050 with the list file, then 0x8056 with the
-  // path, each as a new heap CString that the window deletes.
+  // path, each through PostText.
   void PostHandOvers(HWND mainWindow);
 
   const CString& ListFile() const { return m_listFile; }

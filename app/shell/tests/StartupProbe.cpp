@@ -6,8 +6,10 @@
 #include <afxwin.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "PostedText.h"
 #include "ProtectSettings.h"
 #include "RunValues.h"
 #include "SkinPackages.h"
@@ -46,15 +48,13 @@ class CProbeWindow : public CDialog {
     return TRUE;
   }
   afx_msg LRESULT OnScanListFile(WPARAM wParam, LPARAM) {
-    CString* text = reinterpret_cast<CString*>(wParam);
-    Record(L"list " + *text);
-    delete text;
+    const std::unique_ptr<CString> text = TakePostedText(wParam);
+    Record(text ? L"list " + *text : CString(L"list refused"));
     return 0;
   }
   afx_msg LRESULT OnScanPath(WPARAM wParam, LPARAM) {
-    CString* text = reinterpret_cast<CString*>(wParam);
-    Record(L"path " + *text);
-    delete text;
+    const std::unique_ptr<CString> text = TakePostedText(wParam);
+    Record(text ? L"path " + *text : CString(L"path refused"));
     return 0;
   }
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {

@@ -147,6 +147,10 @@ TEST(StartupHandOverTest, AnExistingPathGoesToTheRunningCopyAndAMissingOneIsAPla
                                                  CopyDataHex(path));
   EXPECT_EQ(folder.RunOnce(L"\"" + (folder / L"missing.txt") + L"\""), kSecondCopy);
   EXPECT_EQ(folder.WaitForEvent("command"), "command 10001");
+
+  // A text pointer posted by another process is refused, not used.
+  PostMessageW(FindWindowW(L"ZynVGClass", nullptr), 0x8056, 0x1234, 0);
+  EXPECT_EQ(folder.WaitForEvent("path"), "path refused");
   EXPECT_EQ(folder.CloseRunning(), kRanAndClosed);
 
   ProbeFolder alone;

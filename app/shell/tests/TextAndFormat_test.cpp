@@ -152,4 +152,27 @@ TEST(SuiteAddressesTest, TakesOnlyHostNamesAndWebAddresses) {
     EXPECT_FALSE(CSuiteAddresses::IsWebAddress(page)) << page;
 }
 
+TEST(SuiteAddressesTest, AreEmptyUnlessSetAndDropValuesThatAreNoAddresses) {
+  const CSuiteAddresses& program = CSuiteAddresses::Get();  // no suite.ini in the test's folder
+  for (const CString* value : {&program.m_strStatisticsHost, &program.m_strUpdateHost, &program.m_strDownloadHost,
+                               &program.m_strWebHost, &program.m_strWebSite, &program.m_strHelpPage,
+                               &program.m_strSupportPage})
+    EXPECT_TRUE(value->IsEmpty());
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring file = std::wstring(temp) + L"zyn-suite-test.ini";
+  WritePrivateProfileStringW(L"Addresses", L"StatisticsHost", L" stats.zyn.test:8080 ", file.c_str());
+  WritePrivateProfileStringW(L"Addresses", L"UpdateHost", L"update.zyn.test/evil?", file.c_str());
+  WritePrivateProfileStringW(L"Addresses", L"WebSite", L"https://www.zyn.test/", file.c_str());
+  WritePrivateProfileStringW(L"Addresses", L"HelpPage", L"file:///C:/Windows/notepad.exe", file.c_str());
+  CSuiteAddresses addresses;
+  addresses.Load(file.c_str());
+  DeleteFileW(file.c_str());
+  EXPECT_EQ(W(addresses.m_strStatisticsHost), L"stats.zyn.test:8080");
+  EXPECT_EQ(W(addresses.m_strUpdateHost), L"");
+  EXPECT_EQ(W(addresses.m_strWebSite), L"https://www.zyn.test/");
+  EXPECT_EQ(W(addresses.m_strHelpPage), L"");
+  EXPECT_EQ(W(addresses.m_strSupportPage), L"");
+}
+
 }  // namespace
