@@ -93,6 +93,12 @@ class FCAttrNode {
   FCNodeHandle m_hNode;
 };
 
+// The attribute named `name` of the node's element, through the tree's wide or narrow attribute
+// getter; the getter's result (0 for a null node or tree, or when the element lacks it, leaving
+// `value` as it was). The readers of FCAttrNode and of every controller are built on these.
+BOOL AttrNodeGetAttribW(const FCAttrNode* node, const wchar_t* name, _bstr_t* value);
+BOOL AttrNodeGetAttribA(const FCAttrNode* node, const char* name, _bstr_t* value);
+
 // Calls visit(FCAttrNode&) for each child element of `parent`, in document order, on a cursor
 // of its own that is released at the end.
 template <typename Visit>
