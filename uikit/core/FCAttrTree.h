@@ -121,6 +121,24 @@ BOOL ForEachRootChild(I_FCAttrTree* tree, Visit visit) {
   return TRUE;
 }
 
+// Calls visit(name, value) (two _bstr_t) for each attribute of the element, in document order;
+// the cursor is given back at the end, also when `visit` throws.
+template <typename Visit>
+void ForEachAttribute(const FCAttrNode& element, Visit visit) {
+  struct Cursor {
+    I_FCAttrTree* tree;
+    FCAttribHandle handle;
+    ~Cursor() { tree->ReleaseAttribute(handle); }
+  };
+  if (!element.m_pTree) return;
+  Cursor cursor{element.m_pTree, 0};
+  if (!element.m_pTree->GetFirstAttribute(element.m_hNode, &cursor.handle)) return;
+  do {
+    _bstr_t name, value;
+    if (element.m_pTree->GetAttributeNameValue(cursor.handle, &name, &value)) visit(name, value);
+  } while (element.m_pTree->GetNextAttribute(&cursor.handle));
+}
+
 // What the attribute readers of controllers and items receive. Each reader answers 0 and
 // leaves the field as it was when the element lacks the attribute.
 class FCAttrAccessor {

@@ -3,6 +3,13 @@
 #include "FCCtrlFactory.h"
 #include "FCGeometry.h"
 
+namespace {
+
+const BOOL kRegistered = GetPanelItemFactory()->RegisterCreator(FCPanelItemWIN32Ctrl::kElementName,
+                                                                 FCCreatePanelItem<FCPanelItemWIN32Ctrl>);
+
+}  // namespace
+
 FCPanelItemWIN32Ctrl::FCPanelItemWIN32Ctrl(CWnd* host) : FCPanelItemBase(host), m_ctrlName(L""), m_nCtrlId(0) {
   FCPropertyMap& map = ClassProperties();
   if (map.IsEmpty()) {

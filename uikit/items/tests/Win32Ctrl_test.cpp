@@ -30,11 +30,14 @@ class Win32Ctrl : public ::testing::Test {
   }
   void TearDown() override { m_host.DestroyWindow(); }
 
-  // An item inside the parent item (at 10, 20), loaded from the element.
+  // The item factory's item of the element, inside the parent item (at 10, 20), loaded.
   std::unique_ptr<FCPanelItemWIN32Ctrl> Load(const char* xml) {
-    std::unique_ptr<FCPanelItemWIN32Ctrl> item(new FCPanelItemWIN32Ctrl(&m_host));
-    item->SetParentItem(&m_parent);
     TestElement element(xml);
+    std::unique_ptr<FCPanelItemBase> made(GetPanelItemFactory()->CreateItem(&m_host, element.Node()));
+    std::unique_ptr<FCPanelItemWIN32Ctrl> item(dynamic_cast<FCPanelItemWIN32Ctrl*>(made.get()));
+    if (!item) return item;
+    made.release();
+    item->SetParentItem(&m_parent);
     item->LoadAttributes(element.Node());
     return item;
   }
@@ -80,6 +83,7 @@ TEST_F(Win32Ctrl, MakesItsControlAtItsPlaceWithItsFontAndElement) {
   auto item = Load(
       "<win32_ctrl x=\"5\" y=\"6\" width=\"80\" height=\"24\" ctrl_name=\"test_edit\" ctrl_id=\"1201\" "
       "font_px=\"-20\" border=\"1\" color_lt=\"255\"/>");
+  ASSERT_NE(item, nullptr) << "the item factory knows win32_ctrl";
   auto* edit = dynamic_cast<TestEdit*>(item->GetControl());
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(::GetDlgItem(m_host.GetSafeHwnd(), 1201), edit->GetSafeHwnd());
