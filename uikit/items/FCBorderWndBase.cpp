@@ -8,25 +8,31 @@ namespace {
 // PRF_CHECKVISIBLE | PRF_NONCLIENT: the standard frame, when the window is visible.
 const LPARAM kPrintFrame = PRF_CHECKVISIBLE | PRF_NONCLIENT;
 
-// The window's rectangle and its client area, both in window coordinates.
-void WindowRects(CWnd* wnd, CRect* window, CRect* client) {
+// The window's rectangle in its own coordinates (origin 0, 0).
+CRect WindowArea(CWnd* wnd) {
   CRect screen;
   wnd->GetWindowRect(&screen);
-  *window = CRect(0, 0, screen.Width(), screen.Height());
-  wnd->GetClientRect(client);
-  wnd->ClientToScreen(client);
-  client->OffsetRect(-screen.left, -screen.top);
+  return CRect(0, 0, screen.Width(), screen.Height());
+}
+
+// The client area in window coordinates.
+CRect ClientArea(CWnd* wnd) {
+  CRect screen, client;
+  wnd->GetWindowRect(&screen);
+  wnd->GetClientRect(&client);
+  wnd->ClientToScreen(&client);
+  client.OffsetRect(-screen.left, -screen.top);
+  return client;
 }
 
 }  // namespace
 
 BOOL FCBorderWndBaseImpl::OnNcPaint(UINT message, WPARAM wParam, LPARAM, CWnd* wnd, LRESULT* result) {
   if (message == WM_NCPAINT && m_nBorder) {
-    CRect window, client;
-    WindowRects(wnd, &window, &client);
     CWindowDC dc(wnd);
+    const CRect client = ClientArea(wnd);
     dc.ExcludeClipRect(&client);
-    FCMemDC memory(&dc, window);
+    FCMemDC memory(&dc, WindowArea(wnd));
     wnd->SendMessage(WM_PRINT, reinterpret_cast<WPARAM>(memory.GetSafeHdc()), kPrintFrame);
     DrawBorder(&memory, wnd);
     memory.BlitBack();
@@ -39,8 +45,7 @@ BOOL FCBorderWndBaseImpl::OnNcPaint(UINT message, WPARAM wParam, LPARAM, CWnd* w
 }
 
 void FCBorderWndBaseImpl::DrawBorder(CDC* dc, CWnd* wnd) const {
-  CRect window, client;
-  WindowRects(wnd, &window, &client);
+  const CRect window = WindowArea(wnd);
   dc->Draw3dRect(&window, m_crLT, m_crRB);
 }
 
