@@ -7,10 +7,10 @@
 // element (FC_SKINUI_WM_RELOAD_ATTRIBUTE), and the dialog reaches it by its id (GetDlgItem,
 // DDX) like any dialog control.
 //
-// The item draws nothing and marks nothing in the window's shape mask: the item under it must
-// cover it. When the window's skin is reloaded, the tree's DetachControls hands the controls
-// to the factory for reuse (FCPanelItemWIN32Ctrl::CtrlFactory::AddReusable), so an item of the
-// new skin with the same id and type takes the existing window with its state.
+// The item draws nothing and marks nothing in the window's shape mask. When the window's skin
+// is reloaded, the tree's DetachControls hands the controls to the factory for reuse
+// (FCPanelItemWIN32Ctrl::CtrlFactory::AddReusable), so an item of the new skin with the same
+// id and type takes the existing window with its state.
 #include <memory>
 
 #include "FCController_Font.h"
@@ -37,6 +37,9 @@ class FCPanelItemWIN32Ctrl : public FCPanelItemBase, public FCController_Font {
   // or not; RepositionControls moves it without a layout.
   void Layout(int newParentWidth, int newParentHeight, int oldParentWidth, int oldParentHeight) override;
   void RepositionControls() override;
+  // Marks nothing: the control paints itself, and the item under it must cover it in the
+  // window's shape.
+  void PaintRegionMask(FCObjImage* mask) override {}
   // The base reset, the skin's default font, no control (forgotten, not destroyed), no type
   // name, id 0.
   void ResetAttributes() override;

@@ -118,6 +118,12 @@ TEST_F(Win32Ctrl, MakesItsControlAtItsPlaceWithItsFontAndElement) {
   ASSERT_TRUE(item->SetProperty(L"y", _variant_t(40L)));
   item->RepositionControls();
   EXPECT_EQ(PlaceOf(edit), CRect(45, 60, 155, 84));
+
+  // The control paints itself: the item marks nothing of the window's shape.
+  FCObjImage mask;
+  ASSERT_TRUE(mask.Create(200, 100, 32));
+  item->PaintRegionMask(&mask);
+  EXPECT_EQ(mask.GetBits(50, 70)[3], 0);
 }
 
 TEST_F(Win32Ctrl, TypesCompareExactlyAndFallBackToTheToolkit) {
