@@ -8,6 +8,9 @@
 # zyn_install_files(DESTINATION folder FILES file ...)
 #   data files, into `folder` of the program folder ("." for the folder itself); they are copied
 #   to the same place under bin/ as well, where the build's programs and tests find them
+# zyn_install_built_files(DESTINATION folder FILES file ... DEPENDS target|file ...)
+#   files that a target makes while the build runs (the skin's drawn images), into `folder`;
+#   copied to bin/ like data files once the targets and files in DEPENDS are made
 
 function(_zyn_list_program_file entry)
   set_property(GLOBAL APPEND PROPERTY ZYN_PROGRAM_FOLDER_ENTRIES "${entry}")
@@ -50,6 +53,40 @@ function(zyn_install_files)
     endif()
     _zyn_list_program_file("${windows}")
   endforeach()
+endfunction()
+
+function(zyn_install_built_files)
+  cmake_parse_arguments(I "" "DESTINATION" "FILES;DEPENDS" ${ARGN})
+  if(NOT I_DESTINATION OR NOT I_FILES)
+    message(FATAL_ERROR "zyn_install_built_files: DESTINATION and FILES are required")
+  endif()
+  set(targets)
+  set(files)
+  foreach(dependency ${I_DEPENDS})
+    if(TARGET ${dependency})
+      list(APPEND targets ${dependency})
+    else()
+      list(APPEND files ${dependency})
+    endif()
+  endforeach()
+  set(copies)
+  foreach(file ${I_FILES})
+    get_filename_component(name ${file} NAME)
+    set(relative ${I_DESTINATION}/${name})
+    string(REPLACE "/" "\\" windows ${relative})
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/${relative}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${CMAKE_BINARY_DIR}/bin/${relative}
+      DEPENDS ${files} VERBATIM)
+    list(APPEND copies ${CMAKE_BINARY_DIR}/bin/${relative})
+    install(FILES ${file} DESTINATION ${I_DESTINATION})
+    _zyn_list_program_file("${windows}")
+  endforeach()
+  string(MAKE_C_IDENTIFIER "zyn_built_files_${I_DESTINATION}" target)
+  add_custom_target(${target} ALL DEPENDS ${copies})
+  if(targets)
+    add_dependencies(${target} ${targets})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ZYN_PROGRAM_FOLDER_TARGETS ${target})
 endfunction()
 
 function(_zyn_write_program_folder)
