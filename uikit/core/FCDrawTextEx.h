@@ -26,7 +26,7 @@
 class FCDrawTextEx : public CWnd {
  public:
   // The rich edit's control id.
-  static const UINT kRichEditId = 1234;
+  static constexpr UINT kRichEditId = 1234;
 
   // Creates the hidden window and the rich edit in it; line space -1 (none).
   FCDrawTextEx();
