@@ -197,3 +197,13 @@ TEST_F(MarkupRenderer, WrapsLongLinesAtTheRectanglesWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MarkupRenderer, AnOutsizedRunStaysInsideTheRectangle) {
+  const RECT rect = {30, 20, 130, 60};
+  renderer.Draw(canvas.GetDC(), L"<font size=99999999999>W</font><font size=0>tiny</font>", rect);
+  for (const POINT& p : Ink()) ASSERT_TRUE(::PtInRect(&rect, p)) << "ink outside the rectangle at " << p.x << "," << p.y;
+}
+
+}  // namespace

@@ -10,9 +10,7 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <iostream>
 #include <memory>
-#include <string>
 
 #include "FCPanelItemTop.h"
 #include "FCPanelItemWIN32Ctrl.h"
@@ -119,14 +117,6 @@ class MarkupWindow {
   bool m_announced = false;
 };
 
-// Closes the window when the host's input ends or sends a line.
-DWORD WINAPI WaitForHost(void* window) {
-  std::string line;
-  std::getline(std::cin, line);
-  ::PostMessageW(static_cast<HWND>(window), WM_CLOSE, 0, 0);
-  return 0;
-}
-
 }  // namespace
 
 int wmain(int, wchar_t**) {
@@ -138,7 +128,7 @@ int wmain(int, wchar_t**) {
   spec.message = [&window](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return window.Message(hwnd, message, wParam, lParam);
   };
-  const int result = uikittest::RunTestWindow(spec, WaitForHost);
+  const int result = uikittest::RunTestWindow(spec, uikittest::CloseWhenHostSays);
   window.Destroy();
   return result;
 }
