@@ -2,7 +2,7 @@
 // items (one fitted to its text), a markup item and a markup static ("staticex") drawn by the
 // markup renderer's GDI drawing (Wine's rich edit renders nothing), coloured runs included.
 // The host test (markup_window_test.py) captures and checks it:
-//   uikit_markup_window.exe SAMPLES_ROOT
+//   uikit_markup_window.exe [SAMPLES_ROOT]   (the samples' root that window_program passes is unused)
 // After the first paint it prints "ready X Y" (the client area's top-left corner on the
 // screen), "item ID LEFT TOP RIGHT BOTTOM" for each text item and the static (client
 // coordinates, the static's window rectangle), then "end". It ends when its standard input
