@@ -114,10 +114,17 @@ void FCPanelItemImageList::OnTimer() {
 void FCPanelItemImageList::Draw(CDC* dc) {
   const int frameWidth = GetFrameWidth();
   if (!m_nShow || frameWidth <= 0 || !m_frames.GetSafeHandle()) return;
+  // A frame outside the strip shows nothing (TransparentBlt would paint it black under Wine).
+  BITMAP strip = {};
+  const long long left = static_cast<long long>(frameWidth) * m_nIndex;
+  const int height = ImageHeight();
+  if (!m_frames.GetObject(sizeof strip, &strip) || m_nIndex < 0 || left + frameWidth > strip.bmWidth ||
+      height > strip.bmHeight)
+    return;
   CDC memory;
   if (!memory.CreateCompatibleDC(dc)) return;
   CBitmap* previous = memory.SelectObject(&m_frames);
-  ::TransparentBlt(dc->GetSafeHdc(), 0, 0, m_nWidth, m_nHeight, memory.GetSafeHdc(), frameWidth * m_nIndex, 0,
-                   frameWidth, ImageHeight(), m_crMask);
+  ::TransparentBlt(dc->GetSafeHdc(), 0, 0, m_nWidth, m_nHeight, memory.GetSafeHdc(), static_cast<int>(left), 0,
+                   frameWidth, height, m_crMask);
   memory.SelectObject(previous);
 }

@@ -31,8 +31,9 @@ class FCPanelItemImageList : public FCPanelItemBase, public FCController_Timer {
   // The base attributes, "image", "color_scheme", then the five frame values (each kept when
   // absent); the frame copy made again; the timer (re)started when "img_timer" is above 0.
   void LoadAttributes(FCAttrNode* node) override;
-  // Nothing while hidden or with a frame width of 0; else the frame at the index, stretched
-  // over the item, the mask colour left out (TransparentBlt).
+  // Nothing while hidden, with a frame width of 0 or for a frame that does not lie inside the
+  // strip; else the frame at the index, stretched over the item, the mask colour left out
+  // (TransparentBlt).
   void Draw(CDC* dc) override;
   // The base reset, the image reset, the colour scheme on and the five values 0; the frame
   // copy and a running timer stay.
