@@ -26,3 +26,14 @@ class FCTrackWndBaseImpl {
 
   BOOL m_bTracking;
 };
+
+// A control class T that learns when the mouse enters and leaves it, and paints as T does:
+// every message goes to the tracking hook, then to T's handling.
+template <class T>
+class FCTrackWndBaseT : public T, public FCTrackWndBaseImpl {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    TrackMouse(message, wParam, lParam, this, nullptr);
+    return T::WindowProc(message, wParam, lParam);
+  }
+};

@@ -189,6 +189,198 @@ def current_skin_picture(name):
     return (CUSTOM_PICTURES.get(name) or PICTURES[name][0])()
 
 
+# --- the controls' pictures ------------------------------------------------------------------
+#
+# Antialiased shapes for the owner-drawn controls, in the look of the product (4-pixel corners,
+# hairline borders, the brand blue): each pixel is 4 x 4 samples of a stack of layers, the last
+# layer that covers a sample giving its colour.
+
+SECONDARY = (0x6B, 0x74, 0x80)
+DISABLED = (0xB8, 0xBE, 0xC6)
+
+
+def lighten(colour, share):
+    return tuple(round(c + (255 - c) * share) for c in colour[:3])
+
+
+def darken(colour, share):
+    return tuple(round(c * (1 - share)) for c in colour[:3])
+
+
+def rounded(left, top, right, bottom, radius):
+    """Inside test of a rounded rectangle (pixel edges as coordinates)."""
+    def inside(x, y):
+        if not (left <= x < right and top <= y < bottom):
+            return False
+        cx = min(max(x, left + radius), right - radius)
+        cy = min(max(y, top + radius), bottom - radius)
+        return (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2
+    return inside
+
+
+def disc(cx, cy, radius):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2
+
+
+def stroke(points, width):
+    """Inside test of a polyline `width` pixels wide."""
+    half = width / 2
+
+    def near(x, y):
+        for (ax, ay), (bx, by) in zip(points, points[1:]):
+            dx, dy = bx - ax, by - ay
+            t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / float(dx * dx + dy * dy)))
+            if (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= half * half:
+                return True
+        return False
+    return near
+
+
+def paint(picture, left, top, width, height, layers, samples=4):
+    """Paints the layers ((inside test, colour) pairs, in coordinates of the box) into the box."""
+    for y in range(height):
+        for x in range(width):
+            red = green = blue = alpha = 0.0
+            for sy in range(samples):
+                for sx in range(samples):
+                    px, py = x + (sx + 0.5) / samples, y + (sy + 0.5) / samples
+                    colour = None
+                    for inside, layer_colour in layers:
+                        if inside(px, py):
+                            colour = layer_colour
+                    if colour:
+                        a = (colour[3] if len(colour) == 4 else 255) / 255.0
+                        red, green, blue, alpha = red + colour[0] * a, green + colour[1] * a, blue + colour[2] * a, alpha + a
+            if alpha:
+                n = samples * samples
+                picture.pixels[top + y][left + x] = (round(red / alpha), round(green / alpha), round(blue / alpha),
+                                                     round(alpha / n * 255))
+
+
+def state_strip(width, height, states):
+    """Three states side by side, each drawn by states[i](picture, left)."""
+    picture = Picture(width * 3, height, (0, 0, 0, 0))
+    for index, draw in enumerate(states):
+        draw(picture, index * width)
+    return picture
+
+
+def button_state(fill, border, width=24, height=28):
+    def draw(picture, left):
+        paint(picture, left, 0, width, height, [(rounded(0, 0, width, height, 4), border),
+                                                 (rounded(1, 1, width - 1, height - 1, 3), fill)])
+    return draw
+
+
+# Buttons: 24 x 28 states with 4-pixel corners, drawn as nine parts with 6-pixel margins.
+BUTTON_MARGIN = 6
+
+
+def primary_button():
+    return state_strip(24, 28, [button_state(BRAND, BRAND), button_state(BRAND_HOVER, BRAND_HOVER),
+                                button_state(BRAND_PRESSED, BRAND_PRESSED)])
+
+
+def secondary_button():
+    return state_strip(24, 28, [button_state(WHITE, HAIRLINE), button_state(GROUND, lighten(BRAND, 0.55)),
+                                button_state(darken(GROUND, 0.06), lighten(BRAND, 0.35))])
+
+
+def check_box_state(border, fill, round_box=False):
+    def draw(picture, left):
+        outer = disc(8, 8, 7.5) if round_box else rounded(0.5, 0.5, 15.5, 15.5, 3)
+        inner = disc(8, 8, 6.5) if round_box else rounded(1.5, 1.5, 14.5, 14.5, 2)
+        paint(picture, left, 0, 16, 16, [(outer, border), (inner, fill)])
+    return draw
+
+
+def check_boxes(round_box):
+    return state_strip(16, 16, [check_box_state(DISABLED, WHITE, round_box),
+                                check_box_state(BRAND, WHITE, round_box),
+                                check_box_state(BRAND_PRESSED, lighten(BRAND, 0.85), round_box)])
+
+
+def check_mark():
+    picture = Picture(16, 16, (0, 0, 0, 0))
+    paint(picture, 0, 0, 16, 16, [(rounded(0.5, 0.5, 15.5, 15.5, 3), BRAND),
+                                  (stroke([(4, 8.2), (6.8, 11), (12, 5.2)], 2), WHITE)])
+    return picture
+
+
+def radio_mark():
+    picture = Picture(16, 16, (0, 0, 0, 0))
+    paint(picture, 0, 0, 16, 16, [(disc(8, 8, 7.5), BRAND), (disc(8, 8, 6.5), WHITE), (disc(8, 8, 3.5), BRAND)])
+    return picture
+
+
+# Column header: 12 x 28 states (24 bits), ground with a hairline at the bottom and a divider
+# on the right; nine parts with 2-pixel margins.
+def header_strip():
+    picture = Picture(36, 28)
+    for index, colour in enumerate((GROUND, darken(GROUND, 0.04), darken(GROUND, 0.09))):
+        left = index * 12
+        picture.fill(left, 0, left + 12, 28, colour)
+        picture.fill(left, 27, left + 12, 28, HAIRLINE)
+        picture.fill(left + 11, 6, left + 12, 22, darken(HAIRLINE, 0.08))
+    return picture
+
+
+# Tabs: 24 x 32 states; the selected (pressed) tab is white with a brand line on top and joins
+# the page below; nine parts with 6-pixel margins.
+def tab_strip():
+    def tab(fill, top_line, border):
+        def draw(picture, left):
+            layers = [(rounded(0, 0, 24, 36, 4), border), (rounded(1, 1, 23, 36, 3), fill)]
+            if top_line:
+                layers.append((lambda x, y: y < 3 and rounded(0, 0, 24, 36, 4)(x, y), top_line))
+            paint(picture, left, 0, 24, 32, layers)
+        return draw
+    return state_strip(24, 32, [tab(GROUND, None, HAIRLINE), tab(lighten(BRAND, 0.9), None, HAIRLINE),
+                                tab(WHITE, BRAND, HAIRLINE)])
+
+
+# The combo box's drop-down button: 17 x 20 states (24 bits) with a chevron.
+def combo_button_strip():
+    picture = Picture(51, 20)
+    for index, (fill, ink) in enumerate(((WHITE, SECONDARY), (lighten(BRAND, 0.88), BRAND),
+                                         (lighten(BRAND, 0.75), BRAND_PRESSED))):
+        left = index * 17
+        picture.fill(left, 0, left + 17, 20, fill)
+        paint(picture, left, 0, 17, 20, [(lambda x, y: True, fill), (stroke([(5, 8), (8.5, 11.5), (12, 8)], 1.6), ink)])
+    return picture
+
+
+# The progress bar: 12 x 12 with 4-pixel rounded ends, nine parts with 4-pixel margins.
+PROGRESS_MARGIN = 4
+
+
+def progress_bar():
+    picture = Picture(12, 12, (0, 0, 0, 0))
+    paint(picture, 0, 0, 12, 12, [(rounded(0, 0, 12, 12, 4), SAFE), (lambda x, y: y < 5 and rounded(1, 1, 11, 11, 3)(x, y), lighten(SAFE, 0.12))])
+    return picture
+
+
+def transparent_strip():
+    """Three empty states: a button that shows only its text (a link)."""
+    return Picture(3, 1, (0, 0, 0, 0))
+
+
+CONTROL_PICTURES = {
+    "images/ctrl/button_primary.png": (primary_button, Picture.png),
+    "images/ctrl/button_secondary.png": (secondary_button, Picture.png),
+    "images/ctrl/check_box.png": (lambda: check_boxes(False), Picture.png),
+    "images/ctrl/check_mark.png": (check_mark, Picture.png),
+    "images/ctrl/radio_box.png": (lambda: check_boxes(True), Picture.png),
+    "images/ctrl/radio_mark.png": (radio_mark, Picture.png),
+    "images/ctrl/header.bmp": (header_strip, Picture.bmp),
+    "images/ctrl/tab.png": (tab_strip, Picture.png),
+    "images/ctrl/combo_button.bmp": (combo_button_strip, Picture.bmp),
+    "images/ctrl/progress.png": (progress_bar, Picture.png),
+    "images/ctrl/link.png": (transparent_strip, Picture.png),
+}
+PICTURES.update(CONTROL_PICTURES)
+
+
 # --- language tables --------------------------------------------------------------------------
 
 # LanguageList.xml of the sample skin: (code, file, name, lang_name); every record has key
