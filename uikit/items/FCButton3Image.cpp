@@ -2,7 +2,6 @@
 
 #include "FCControlText.h"
 #include "FCCtrlFactory.h"
-#include "FCDCState.h"
 #include "FCSkinPicture.h"
 
 namespace {
@@ -29,7 +28,6 @@ void FCButton3Image::DrawDisabledImage(FCObjImage* image, COLORREF* textColor, B
 CFont* FCButton3Image::GetDrawFont(CRect*, CRect*, BOOL, BOOL) { return GetFont(); }
 
 void FCButton3Image::DrawButton(CDC* dc, CRect rect) {
-  FCDCState state(dc);
   CRect imageRect = rect, textRect = rect;
   COLORREF textColor = GetColorNormal();
   BOOL drawText = TRUE;
@@ -41,25 +39,20 @@ void FCButton3Image::DrawButton(CDC* dc, CRect rect) {
   if (!IsWindowEnabled()) {
     picture.FromState(*this, kNormal, imageRect.Size());
     if (picture.IsValid()) DrawDisabledImage(picture.GetImage(), &textColor, &drawText);
-  } else if (pressed) {
-    picture.FromState(*this, kPressed, imageRect.Size());
-    textColor = GetColorClick();
-  } else if (hover) {
-    picture.FromState(*this, kHover, imageRect.Size());
-    textColor = GetColorHover();
   } else {
-    picture.FromState(*this, kNormal, imageRect.Size());
+    textColor = FCPickStateLook(*this, *this,
+                                pressed ? kPressed
+                                : hover ? kHover
+                                        : kNormal,
+                                imageRect.Size(), &picture);
   }
   picture.Recolour(*this);
   picture.Draw(dc->GetSafeHdc(), imageRect);
 
   const _bstr_t& text = GetText();
-  if (!drawText || !text.length()) return;
-  dc->SetTextColor(AdjustColor(textColor));
-  dc->SetBkMode(TRANSPARENT);
-  if (font) dc->SelectObject(font);
-  dc->DrawText(text, static_cast<int>(text.length()), &textRect,
-               static_cast<UINT>(GetHAlign()) | DT_VCENTER | DT_SINGLELINE);
+  if (drawText && text.length())
+    FCDrawControlText(dc, text, static_cast<int>(text.length()), textRect,
+                      static_cast<UINT>(GetHAlign()) | DT_VCENTER | DT_SINGLELINE, AdjustColor(textColor), font);
 }
 
 void FCButton3Image::LoadAttributes(FCAttrNode* node) {

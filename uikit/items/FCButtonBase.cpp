@@ -43,7 +43,9 @@ void FCButtonBase::OnMouseEnter() {
 
 void FCButtonBase::OnMouseLeave() { Invalidate(FALSE); }
 
-void FCButtonBase::AddTooltipTools(CToolTipCtrl* tooltip, CWnd* wnd, int) { FCAddClientAreaTool(tooltip, wnd, m_strTooltip); }
+void FCButtonBase::AddTooltipTools(CToolTipCtrl* tooltip, CWnd* wnd, int) {
+  FCAddClientAreaTool(tooltip, wnd, m_strTooltip);
+}
 
 void FCButtonBase::LoadAttributes(FCAttrNode* node) {
   m_strTooltip = FCReadTooltipText(node);

@@ -2,7 +2,6 @@
 
 #include "FCControlText.h"
 #include "FCCtrlFactory.h"
-#include "FCDCState.h"
 #include "FCSkinPicture.h"
 
 namespace {
@@ -27,9 +26,8 @@ CWnd* MakeRadio(FCAttrNode* node, const RECT& rect, CWnd* parent, int id) {
   return MakeButton<FCButtonRadio>(node, rect, parent, id, kRadioStyle);
 }
 
-const BOOL kRegistered =
-    FCPanelItemWIN32Ctrl::CtrlFactory::RegisterType(FCButtonCheck::GetTypeName(), MakeCheck) &&
-    FCPanelItemWIN32Ctrl::CtrlFactory::RegisterType(FCButtonRadio::GetTypeName(), MakeRadio);
+const BOOL kRegistered = FCPanelItemWIN32Ctrl::CtrlFactory::RegisterType(FCButtonCheck::GetTypeName(), MakeCheck) &&
+                         FCPanelItemWIN32Ctrl::CtrlFactory::RegisterType(FCButtonRadio::GetTypeName(), MakeRadio);
 
 BOOL AnswersRadio(HWND window) { return (::SendMessageW(window, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0; }
 BOOL StartsGroup(HWND window) { return (::GetWindowLongW(window, GWL_STYLE) & WS_GROUP) != 0; }
@@ -56,7 +54,6 @@ void FCButtonCheck::DrawDisabledImages(FCObjImage* mark, FCObjImage* box, COLORR
 }
 
 void FCButtonCheck::DrawButton(CDC* dc, CRect rect) {
-  FCDCState state(dc);
   COLORREF textColor = GetColorNormal();
   BOOL drawText = TRUE;
   FCSkinPicture box, mark;
@@ -92,10 +89,8 @@ void FCButtonCheck::DrawButton(CDC* dc, CRect rect) {
   if (!drawText || !text.length()) return;
   CRect textRect = rect;
   textRect.left += boxWidth + kTextGap;
-  dc->SetTextColor(AdjustColor(textColor));
-  dc->SetBkMode(TRANSPARENT);
-  if (CFont* font = GetFont()) dc->SelectObject(font);
-  dc->DrawText(text, static_cast<int>(text.length()), &textRect, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+  FCDrawControlText(dc, text, static_cast<int>(text.length()), textRect, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS,
+                    AdjustColor(textColor), GetFont());
 }
 
 BOOL FCButtonCheck::IsClick(UINT message, WPARAM wParam) {

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "FCController_Basic.h"
+#include "FCDCState.h"
 
 namespace {
 
@@ -39,6 +40,14 @@ BOOL FCServeTextMessage(CWnd* wnd, _bstr_t* text, UINT message, WPARAM wParam, L
     default:
       return FALSE;
   }
+}
+
+void FCDrawControlText(CDC* dc, const wchar_t* text, int length, RECT rect, UINT format, COLORREF colour, CFont* font) {
+  FCDCState state(dc);
+  dc->SetTextColor(colour);
+  dc->SetBkMode(TRANSPARENT);
+  if (font) dc->SelectObject(font);
+  dc->DrawText(text, length, &rect, format);
 }
 
 CString FCReadTooltipText(const FCAttrNode* node) {

@@ -2,21 +2,16 @@
 
 #include <windowsx.h>
 
+#include "FCControlText.h"
 #include "FCCtrlFactory.h"
-#include "FCDCState.h"
 #include "FCSkinPicture.h"
 
 namespace {
 
 const DWORD kFactoryStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | HDS_BUTTONS | HDS_HOTTRACK;
 
-CWnd* MakeHeader(FCAttrNode* node, const RECT& rect, CWnd* parent, int id) {
-  return FCCreateSkinnedControl<FCHeaderCtrl3Image>(
-      node, [&](FCHeaderCtrl3Image* control) { return control->Create(kFactoryStyle, rect, parent, id); });
-}
-
-const BOOL kRegistered =
-    FCPanelItemWIN32Ctrl::CtrlFactory::RegisterType(FCHeaderCtrl3Image::GetTypeName(), MakeHeader);
+const BOOL kRegistered = FCPanelItemWIN32Ctrl::CtrlFactory::RegisterType(
+    FCHeaderCtrl3Image::GetTypeName(), FCMakeStyledControl<FCHeaderCtrl3Image, kFactoryStyle>);
 
 UINT AlignmentOf(int format) {
   if (format & HDF_CENTER) return DT_CENTER;
@@ -109,8 +104,15 @@ void FCHeaderCtrl3Image::DrawContent(CDC* dc, const CRect&) {
       state = ODS_SELECTED;
     else if (m_nPressedItem == -1 && m_nHotItem == index)
       state = ODS_HOTLIGHT;
-    DRAWITEMSTRUCT drawItem = {ODT_HEADER, static_cast<UINT>(GetDlgCtrlID()), static_cast<UINT>(index), 0, state,
-                               m_hWnd, dc->GetSafeHdc(), rect, 0};
+    DRAWITEMSTRUCT drawItem = {ODT_HEADER,
+                               static_cast<UINT>(GetDlgCtrlID()),
+                               static_cast<UINT>(index),
+                               0,
+                               state,
+                               m_hWnd,
+                               dc->GetSafeHdc(),
+                               rect,
+                               0};
     DrawItem(&drawItem);
   }
 }
@@ -119,17 +121,11 @@ void FCHeaderCtrl3Image::DrawItem(LPDRAWITEMSTRUCT drawItem) {
   CDC* dc = CDC::FromHandle(drawItem->hDC);
   if (!dc) return;
   const CRect rect(drawItem->rcItem);
-  COLORREF textColor = GetColorNormal();
+  const State look = (drawItem->itemState & ODS_SELECTED)   ? kPressed
+                     : (drawItem->itemState & ODS_HOTLIGHT) ? kHover
+                                                            : kNormal;
   FCSkinPicture picture;
-  if (drawItem->itemState & ODS_SELECTED) {
-    picture.FromState(*this, kPressed, rect.Size());
-    textColor = GetColorClick();
-  } else if (drawItem->itemState & ODS_HOTLIGHT) {
-    picture.FromState(*this, kHover, rect.Size());
-    textColor = GetColorHover();
-  } else {
-    picture.FromState(*this, kNormal, rect.Size());
-  }
+  const COLORREF textColor = FCPickStateLook(*this, *this, look, rect.Size(), &picture);
   picture.Recolour(*this);
   picture.Draw(dc->GetSafeHdc(), rect);
 
@@ -139,12 +135,8 @@ void FCHeaderCtrl3Image::DrawItem(LPDRAWITEMSTRUCT drawItem) {
   item.pszText = text;
   item.cchTextMax = kItemTextLength;
   if (!GetItem(static_cast<int>(drawItem->itemID), &item) || !text[0]) return;
-  FCDCState state(dc);
-  dc->SetTextColor(AdjustColor(textColor));
-  dc->SetBkMode(TRANSPARENT);
-  if (CFont* font = GetFont()) dc->SelectObject(font);
-  CRect textRect = rect;
-  dc->DrawText(text, -1, &textRect, AlignmentOf(item.fmt) | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+  FCDrawControlText(dc, text, -1, rect, AlignmentOf(item.fmt) | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS,
+                    AdjustColor(textColor), GetFont());
 }
 
 void FCHeaderCtrl3Image::LoadAttributes(FCAttrNode* node) {

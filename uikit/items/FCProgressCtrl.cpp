@@ -7,12 +7,8 @@ namespace {
 
 const DWORD kFactoryStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 
-CWnd* MakeProgress(FCAttrNode* node, const RECT& rect, CWnd* parent, int id) {
-  return FCCreateSkinnedControl<FCProgressCtrl>(
-      node, [&](FCProgressCtrl* control) { return control->Create(kFactoryStyle, rect, parent, id); });
-}
-
-const BOOL kRegistered = FCPanelItemWIN32Ctrl::CtrlFactory::RegisterType(FCProgressCtrl::GetTypeName(), MakeProgress);
+const BOOL kRegistered = FCPanelItemWIN32Ctrl::CtrlFactory::RegisterType(
+    FCProgressCtrl::GetTypeName(), FCMakeStyledControl<FCProgressCtrl, kFactoryStyle>);
 
 }  // namespace
 

@@ -65,3 +65,11 @@ FCObjImage* FCSkinPicture::Own() {
   }
   return m_holder.GetImage();
 }
+
+COLORREF FCPickStateLook(const FCController_3StateBK9Part& background, const FCController_3StateText& text,
+                         FCController_3StateBK9Part::State state, SIZE size, FCSkinPicture* picture) {
+  picture->FromState(background, state, size);
+  if (state == FCController_3StateBK9Part::kPressed) return text.GetColorClick();
+  if (state == FCController_3StateBK9Part::kHover) return text.GetColorHover();
+  return text.GetColorNormal();
+}

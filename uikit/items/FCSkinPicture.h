@@ -13,6 +13,7 @@
 
 #include "FCColorScheme.h"
 #include "FCController_Image.h"
+#include "FCController_Text.h"
 #include "FCImageCache.h"
 
 class FCSkinPicture {
@@ -54,3 +55,8 @@ class FCSkinPicture {
 
   FCImageHolder m_holder;
 };
+
+// The look of a three-state element in a state: its picture for a target of `size` into
+// `picture`, and its text colour ("txt_cr_normal", "txt_cr_hover" or "txt_cr_click").
+COLORREF FCPickStateLook(const FCController_3StateBK9Part& background, const FCController_3StateText& text,
+                         FCController_3StateBK9Part::State state, SIZE size, FCSkinPicture* picture);

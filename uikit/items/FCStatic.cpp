@@ -28,7 +28,9 @@ void FCStatic::DrawContent(CDC* dc, const CRect& rect) {
   FCController_Text::DrawText(dc, rect);
 }
 
-void FCStatic::AddTooltipTools(CToolTipCtrl* tooltip, CWnd* wnd, int) { FCAddClientAreaTool(tooltip, wnd, m_strTooltip); }
+void FCStatic::AddTooltipTools(CToolTipCtrl* tooltip, CWnd* wnd, int) {
+  FCAddClientAreaTool(tooltip, wnd, m_strTooltip);
+}
 
 void FCStatic::LoadAttributes(FCAttrNode* node) {
   m_strTooltip = FCReadTooltipText(node);

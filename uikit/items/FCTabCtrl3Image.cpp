@@ -2,20 +2,16 @@
 
 #include <windowsx.h>
 
+#include "FCControlText.h"
 #include "FCCtrlFactory.h"
-#include "FCDCState.h"
 #include "FCSkinPicture.h"
 
 namespace {
 
 const DWORD kFactoryStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 
-CWnd* MakeTab(FCAttrNode* node, const RECT& rect, CWnd* parent, int id) {
-  return FCCreateSkinnedControl<FCTabCtrl3Image>(
-      node, [&](FCTabCtrl3Image* control) { return control->Create(kFactoryStyle, rect, parent, id); });
-}
-
-const BOOL kRegistered = FCPanelItemWIN32Ctrl::CtrlFactory::RegisterType(FCTabCtrl3Image::GetTypeName(), MakeTab);
+const BOOL kRegistered = FCPanelItemWIN32Ctrl::CtrlFactory::RegisterType(
+    FCTabCtrl3Image::GetTypeName(), FCMakeStyledControl<FCTabCtrl3Image, kFactoryStyle>);
 
 }  // namespace
 
@@ -53,8 +49,9 @@ void FCTabCtrl3Image::DrawContent(CDC* dc, const CRect& rect) {
     if (index == selected) state |= ODS_SELECTED;
     CRect tab;
     GetItemRect(index, &tab);
-    DRAWITEMSTRUCT drawItem = {ODT_TAB, static_cast<UINT>(GetDlgCtrlID()), static_cast<UINT>(index), 0, state,
-                               m_hWnd, dc->GetSafeHdc(), tab, 0};
+    DRAWITEMSTRUCT drawItem = {
+        ODT_TAB, static_cast<UINT>(GetDlgCtrlID()), static_cast<UINT>(index), 0, state, m_hWnd, dc->GetSafeHdc(), tab,
+        0};
     DrawItem(&drawItem);
   }
 }
@@ -67,17 +64,12 @@ void FCTabCtrl3Image::DrawItem(LPDRAWITEMSTRUCT drawItem) {
   CRect imageRect(drawItem->rcItem), textRect(drawItem->rcItem);
   CFont* font = GetDrawFont(&imageRect, &textRect, index == m_nHotItem, selected);
 
-  COLORREF textColor = GetColorNormal();
   FCSkinPicture picture;
-  if (selected) {
-    picture.FromState(*this, kPressed, imageRect.Size());
-    textColor = GetColorClick();
-  } else if (index == m_nHotItem) {
-    picture.FromState(*this, kHover, imageRect.Size());
-    textColor = GetColorHover();
-  } else {
-    picture.FromState(*this, kNormal, imageRect.Size());
-  }
+  const COLORREF textColor = FCPickStateLook(*this, *this,
+                                             selected              ? kPressed
+                                             : index == m_nHotItem ? kHover
+                                                                   : kNormal,
+                                             imageRect.Size(), &picture);
   picture.Recolour(*this);
   picture.Draw(dc->GetSafeHdc(), imageRect);
 
@@ -87,11 +79,7 @@ void FCTabCtrl3Image::DrawItem(LPDRAWITEMSTRUCT drawItem) {
   item.pszText = text;
   item.cchTextMax = kItemTextLength;
   if (!GetItem(index, &item) || !text[0]) return;
-  FCDCState state(dc);
-  dc->SetTextColor(AdjustColor(textColor));
-  dc->SetBkMode(TRANSPARENT);
-  if (font) dc->SelectObject(font);
-  dc->DrawText(text, -1, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  FCDrawControlText(dc, text, -1, textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE, AdjustColor(textColor), font);
 }
 
 void FCTabCtrl3Image::LoadAttributes(FCAttrNode* node) {

@@ -13,7 +13,6 @@
 #include "ControlPanel.h"
 #include "FCButton3Image.h"
 #include "FCButtonCheck.h"
-#include "Samples.h"
 
 using uikittest::ControlPanel;
 using uikittest::CountColour;
@@ -25,22 +24,8 @@ namespace {
 
 const unsigned kWhite = 0xFFFFFF, kHoverText = 0xFFEE00, kClickText = 0x00FFCC;
 
-class Buttons : public ::testing::Test {
+class Buttons : public uikittest::ControlPanelTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(uikittest::SelectSampleSkin());
-    s_panel = new ControlPanel;
-    ASSERT_TRUE(s_panel->Open());
-  }
-  static void TearDownTestSuite() {
-    delete s_panel;
-    s_panel = nullptr;
-  }
-  void SetUp() override {
-    m_panel.Unhover();
-    m_panel.commands.clear();
-  }
-
   // The BN_CLICKED notifications the panel got (its other notifications dropped).
   size_t Clicks() {
     std::vector<ControlPanel::Command>& all = m_panel.commands;
@@ -48,12 +33,7 @@ class Buttons : public ::testing::Test {
               all.end());
     return all.size();
   }
-
-  static ControlPanel* s_panel;
-  ControlPanel& m_panel = *s_panel;
 };
-
-ControlPanel* Buttons::s_panel = nullptr;
 
 // The 90 x 20 strip of brand, hover and pressed thirds, stretched; a text in each state colour.
 const char kThreeImage[] =
@@ -81,7 +61,8 @@ TEST_F(Buttons, ThreeImageButtonShowsEachStateWithItsTextColour) {
   auto made = m_panel.Make(L"button_3image", kThreeImage, CRect(20, 20, 140, 52), 301);
   auto* button = dynamic_cast<FCButton3Image*>(made.get());
   ASSERT_NE(button, nullptr);
-  EXPECT_EQ(button->GetStyle() & (BS_TYPEMASK | WS_TABSTOP | WS_CHILD), static_cast<DWORD>(BS_OWNERDRAW | WS_TABSTOP | WS_CHILD));
+  EXPECT_EQ(button->GetStyle() & (BS_TYPEMASK | WS_TABSTOP | WS_CHILD),
+            static_cast<DWORD>(BS_OWNERDRAW | WS_TABSTOP | WS_CHILD));
   const unsigned normal = ImagePixel(L"images/strip3.bmp", 5, 5), hover = ImagePixel(L"images/strip3.bmp", 35, 5),
                  pressed = ImagePixel(L"images/strip3.bmp", 65, 5);
   const CRect text(30, 4, 90, 28), corner(0, 0, 6, 6);
@@ -165,7 +146,8 @@ TEST_F(Buttons, TextMessagesServeTheSkinText) {
 
 TEST_F(Buttons, CheckBoxDrawsBoxMarkAndTextAndTogglesBeforeTheParentsHandler) {
   const char xml[] =
-      "<c filltype=\"0\" three_state_bk=\"images/ctrl/check_box.png\" image=\"images/ctrl/check_mark.png\" text=\"开机时自动启动\" "
+      "<c filltype=\"0\" three_state_bk=\"images/ctrl/check_box.png\" image=\"images/ctrl/check_mark.png\" "
+      "text=\"开机时自动启动\" "
       "txt_cr_normal=\"2696991\" txt_cr_hover=\"14249758\" txt_cr_click=\"14249758\" tooltip=\"提示\"/>";
   auto made = m_panel.Make(L"button_check", xml, CRect(20, 180, 220, 206), 306);
   auto* check = dynamic_cast<FCButtonCheck*>(made.get());

@@ -4,6 +4,7 @@
 
 #include "FCImageCache.h"
 #include "FCSkinUIManager.h"
+#include "Samples.h"
 
 namespace uikittest {
 
@@ -88,6 +89,25 @@ void ControlPanel::Unhover(const std::function<bool()>& left) {
 
 void ControlPanel::Pump(DWORD ms) {
   PumpMessagesUntil([] { return false; }, ms);
+}
+
+ControlPanel* ControlPanelTest::s_panel = nullptr;
+
+void ControlPanelTest::SetUpTestSuite() {
+  ASSERT_TRUE(SelectSampleSkin());
+  s_panel = new ControlPanel;
+  ASSERT_TRUE(s_panel->Open());
+}
+
+void ControlPanelTest::TearDownTestSuite() {
+  delete s_panel;
+  s_panel = nullptr;
+}
+
+void ControlPanelTest::SetUp() {
+  ASSERT_NE(s_panel->GetSafeHwnd(), nullptr);
+  m_panel.Unhover();
+  m_panel.commands.clear();
 }
 
 unsigned ImagePixel(const wchar_t* path, int x, int y, bool* opaque) {

@@ -6,6 +6,7 @@
 // moment. Helpers make controls on it from elements, move the real pointer over them and read
 // back what the screen shows.
 #include <afxwin.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -50,6 +51,18 @@ class ControlPanel : public CWnd {
   static void Pump(DWORD ms = 60);
 
   std::vector<Command> commands;
+};
+
+// The fixture of a suite of control tests: the sample skin, one panel for the whole suite (a
+// shown top-level window takes Wine a while to take down), the pointer off it before each test.
+class ControlPanelTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+
+  static ControlPanel* s_panel;
+  ControlPanel& m_panel = *s_panel;
 };
 
 // The pixel of a skin image as 0xRRGGBB, and whether it is opaque.

@@ -17,7 +17,6 @@
 #include "FCProgressCtrl.h"
 #include "FCStatic.h"
 #include "FCTabCtrl3Image.h"
-#include "Samples.h"
 
 using uikittest::ControlPanel;
 using uikittest::CountColour;
@@ -27,24 +26,7 @@ using uikittest::kPanelGround;
 
 namespace {
 
-class Controls : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(uikittest::SelectSampleSkin());
-    s_panel = new ControlPanel;
-    ASSERT_TRUE(s_panel->Open());
-  }
-  static void TearDownTestSuite() {
-    delete s_panel;
-    s_panel = nullptr;
-  }
-  void SetUp() override { m_panel.Unhover(); }
-
-  static ControlPanel* s_panel;
-  ControlPanel& m_panel = *s_panel;
-};
-
-ControlPanel* Controls::s_panel = nullptr;
+typedef uikittest::ControlPanelTest Controls;
 
 const unsigned kBrand = 0x1E6FD9, kBrandHover = 0x3580E0, kBrandPressed = 0x1B64C3;
 
@@ -281,15 +263,19 @@ TEST_F(Controls, EditSwitchesItsModeKeepingItsText) {
   struct Step {
     const char* xml;
     bool singleLine;
-  } steps[] = {{"<c singleline=\"0\"/>", false}, {"<c/>", false}, {"<c singleline=\"5\"/>", true},
-               {"<c singleline=\"1\"/>", true}, {"<c singleline=\"0\" border=\"1\"/>", false}};
+  } steps[] = {{"<c singleline=\"0\"/>", false},
+               {"<c/>", false},
+               {"<c singleline=\"5\"/>", true},
+               {"<c singleline=\"1\"/>", true},
+               {"<c singleline=\"0\" border=\"1\"/>", false}};
   for (const Step& step : steps) {
     uikittest::TestElement element(step.xml);
     FCOwnerDrawWndBaseImpl::SendReloadAttribute(edit, element.Node());
     EXPECT_EQ(edit->IsSingleLine() != FALSE, step.singleLine) << step.xml;
     const DWORD style = edit->GetStyle();
     if (step.singleLine) {
-      EXPECT_EQ(style & (FCEditCtrl::kMultiLineStyles | ES_AUTOHSCROLL), static_cast<DWORD>(ES_AUTOHSCROLL)) << step.xml;
+      EXPECT_EQ(style & (FCEditCtrl::kMultiLineStyles | ES_AUTOHSCROLL), static_cast<DWORD>(ES_AUTOHSCROLL))
+          << step.xml;
     } else {
       EXPECT_EQ(style & (FCEditCtrl::kMultiLineStyles | ES_AUTOHSCROLL), FCEditCtrl::kMultiLineStyles) << step.xml;
     }
