@@ -2,6 +2,7 @@
 
 #include "FCControlText.h"
 #include "FCCtrlFactory.h"
+#include "FCWindowTextMessages.h"
 #include "FCSkinPicture.h"
 
 namespace {
@@ -64,6 +65,6 @@ void FCButton3Image::LoadAttributes(FCAttrNode* node) {
 
 LRESULT FCButton3Image::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (FCServeTextMessage(this, &m_text, message, wParam, lParam, &result)) return result;
+  if (FCServeWindowText(this, &m_text, message, wParam, lParam, &result)) return result;
   return FCButtonBase::WindowProc(message, wParam, lParam);
 }

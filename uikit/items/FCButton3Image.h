@@ -7,7 +7,7 @@
 // copy of its normal strip and a light grey text, whatever the mouse does.
 //
 // The text is the skin's: WM_GETTEXT, WM_GETTEXTLENGTH and WM_SETTEXT serve it
-// (FCServeTextMessage), so SetWindowText changes what the button shows.
+// (FCServeWindowText), so SetWindowText changes what the button shows.
 //
 // FCButtonHyperlink (control type "button_hyperlink") is the same button under its own type.
 #include "FCButtonBase.h"

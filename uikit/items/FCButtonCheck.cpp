@@ -2,6 +2,7 @@
 
 #include "FCControlText.h"
 #include "FCCtrlFactory.h"
+#include "FCWindowTextMessages.h"
 #include "FCSkinPicture.h"
 
 namespace {
@@ -104,7 +105,7 @@ BOOL FCButtonCheck::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
 
 LRESULT FCButtonCheck::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (FCServeTextMessage(this, &m_text, message, wParam, lParam, &result)) return result;
+  if (FCServeWindowText(this, &m_text, message, wParam, lParam, &result)) return result;
   return FCButtonBase::WindowProc(message, wParam, lParam);
 }
 

@@ -1,20 +1,9 @@
 #pragma once
-// The texts of the toolkit's controls.
-//
-// The window-text messages of a control whose text is its skin text (a text controller's),
-// not the window's own: WM_GETTEXTLENGTH answers the text's length; WM_GETTEXT copies at most
-// the buffer's size - 1 characters and a terminator and answers the number copied (a buffer of
-// size 0, or none, receives nothing and answers 0); WM_SETTEXT replaces the text (none: empty),
-// invalidates the window with erasing and answers TRUE. So GetWindowText, SetWindowText and the
-// translation of "#" texts (FCParseWndTextBaseImpl) reach what the control draws.
+// The texts of the toolkit's controls: their text drawn in a state's colour, and their tooltip.
 #include <afxcmn.h>
 #include <afxwin.h>
-#include <comutil.h>
 
 #include "FCAttrTree.h"
-
-// Nonzero when `message` is one of the three, with its answer in `result`.
-BOOL FCServeTextMessage(CWnd* wnd, _bstr_t* text, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 // Draws the text into the rectangle with the format, in the colour (through the colour scheme
 // already) on a transparent background, in the font when there is one; the DC is as before

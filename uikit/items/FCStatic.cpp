@@ -2,6 +2,7 @@
 
 #include "FCControlText.h"
 #include "FCCtrlFactory.h"
+#include "FCWindowTextMessages.h"
 #include "FCDCState.h"
 
 namespace {
@@ -40,6 +41,6 @@ void FCStatic::LoadAttributes(FCAttrNode* node) {
 
 LRESULT FCStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (FCServeTextMessage(this, &m_text, message, wParam, lParam, &result)) return result;
+  if (FCServeWindowText(this, &m_text, message, wParam, lParam, &result)) return result;
   return FCOwnerDrawWndBaseT<CStatic>::WindowProc(message, wParam, lParam);
 }
