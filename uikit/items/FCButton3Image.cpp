@@ -47,8 +47,7 @@ void FCButton3Image::DrawButton(CDC* dc, CRect rect) {
                                         : kNormal,
                                 imageRect.Size(), &picture);
   }
-  picture.Recolour(*this);
-  picture.Draw(dc->GetSafeHdc(), imageRect);
+  picture.Draw(dc->GetSafeHdc(), imageRect, *this);
 
   const _bstr_t& text = GetText();
   if (drawText && text.length())

@@ -33,6 +33,17 @@ const BOOL kRegistered = FCPanelItemWIN32Ctrl::CtrlFactory::RegisterType(FCButto
 BOOL AnswersRadio(HWND window) { return (::SendMessageW(window, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0; }
 BOOL StartsGroup(HWND window) { return (::GetWindowLongW(window, GWL_STYLE) & WS_GROUP) != 0; }
 
+// The colour scheme of the box and the mark, which keep their colours: only the text follows
+// the current scheme.
+const FCController_ColorScheme& Unrecoloured() {
+  static const FCController_ColorScheme scheme = [] {
+    FCController_ColorScheme off;
+    off.SetColorScheme(0);
+    return off;
+  }();
+  return scheme;
+}
+
 // The vertical offset that centres `extent` in `height` (truncated toward zero).
 int Centred(int height, int extent) { return (height - extent) / 2; }
 
@@ -78,12 +89,12 @@ void FCButtonCheck::DrawButton(CDC* dc, CRect rect) {
     const FCObjImage& image = *box.Peek();
     boxWidth = image.Width();
     const int y = rect.top + Centred(rect.Height(), image.Height());
-    box.Draw(hdc, CRect(rect.left, y, rect.left + image.Width(), y + image.Height()));
+    box.Draw(hdc, CRect(rect.left, y, rect.left + image.Width(), y + image.Height()), Unrecoloured());
   }
   if (GetCheck() && mark.IsValid()) {
     const FCObjImage& image = *mark.Peek();
     const int y = rect.top + Centred(rect.Height(), image.Height());
-    mark.Draw(hdc, CRect(rect.left, y, rect.left + image.Width(), y + image.Height()));
+    mark.Draw(hdc, CRect(rect.left, y, rect.left + image.Width(), y + image.Height()), Unrecoloured());
   }
 
   const _bstr_t& text = GetText();

@@ -126,8 +126,7 @@ void FCHeaderCtrl3Image::DrawItem(LPDRAWITEMSTRUCT drawItem) {
                                                             : kNormal;
   FCSkinPicture picture;
   const COLORREF textColor = FCPickStateLook(*this, *this, look, rect.Size(), &picture);
-  picture.Recolour(*this);
-  picture.Draw(dc->GetSafeHdc(), rect);
+  picture.Draw(dc->GetSafeHdc(), rect, *this);
 
   wchar_t text[kItemTextLength] = {};
   HDITEMW item = {};

@@ -25,8 +25,7 @@ void FCProgressCtrl::DrawContent(CDC* dc, const CRect& rect) {
   if (bar.cx <= 0 || !GetImage()->IsValidImage()) return;
   FCSkinPicture picture;
   picture.FromImage(*this, bar);
-  picture.Recolour(*this);
-  picture.Draw(dc->GetSafeHdc(), CRect(rect.TopLeft(), bar));
+  picture.Draw(dc->GetSafeHdc(), CRect(rect.TopLeft(), bar), *this);
 }
 
 void FCProgressCtrl::LoadAttributes(FCAttrNode* node) {

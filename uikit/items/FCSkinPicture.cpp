@@ -1,5 +1,7 @@
 #include "FCSkinPicture.h"
 
+#include "FCItemDrawing.h"
+
 #include <FCPixelProcess.h>
 #include <ImageDraw.h>
 
@@ -44,13 +46,8 @@ void FCSkinPicture::Recolour(const FCController_ColorScheme& scheme) {
   if (IsValid() && scheme.IsSchemeActive()) scheme.AdjustImage(Own());
 }
 
-void FCSkinPicture::Draw(HDC dc, const RECT& rect) const {
-  if (!IsValid()) return;
-  const FCObjImage& image = *m_holder.GetImage();
-  if (image.ColorBits() == 32)
-    AlphaDrawImage(image, dc, rect.left, rect.top, rect.right, rect.bottom, 100);
-  else
-    DrawImage(image, dc, rect.left, rect.top, rect.right, rect.bottom);
+void FCSkinPicture::Draw(HDC dc, const RECT& rect, const FCController_ColorScheme& scheme) const {
+  if (IsValid()) DrawItemImage(*m_holder.GetImage(), dc, rect, scheme);
 }
 
 void FCSkinPicture::DrawStretched(HDC dc, const RECT& rect) const {

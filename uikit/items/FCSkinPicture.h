@@ -7,8 +7,7 @@
 //   FCSkinPicture picture;
 //   picture.FromState(*this, FCController_3StateBK9Part::kHover, rect.Size());
 //   if (!IsWindowEnabled()) picture.MakeGrey();
-//   picture.Recolour(*this);
-//   picture.Draw(dc->GetSafeHdc(), rect);
+//   picture.Draw(dc->GetSafeHdc(), rect, *this);  // recoloured by the current scheme
 #include <windows.h>
 
 #include "FCColorScheme.h"
@@ -43,9 +42,10 @@ class FCSkinPicture {
   FCObjImage* GetImage() { return Own(); }
   const FCObjImage* Peek() const { return m_holder.GetImage(); }
 
-  // A picture of 32 bits per pixel blended by its alpha channel over the rectangle, any
-  // other stretched into it. Nothing for an invalid picture.
-  void Draw(HDC dc, const RECT& rect) const;
+  // Stretched over the rectangle as the items draw their images (DrawItemImage): through the
+  // colour scheme of `scheme`'s owner, blended by its alpha channel at 32 bits per pixel.
+  // Nothing for an invalid picture.
+  void Draw(HDC dc, const RECT& rect, const FCController_ColorScheme& scheme) const;
   // Stretched into the rectangle, the alpha channel ignored.
   void DrawStretched(HDC dc, const RECT& rect) const;
 

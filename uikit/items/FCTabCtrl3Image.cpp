@@ -70,8 +70,7 @@ void FCTabCtrl3Image::DrawItem(LPDRAWITEMSTRUCT drawItem) {
                                              : index == m_nHotItem ? kHover
                                                                    : kNormal,
                                              imageRect.Size(), &picture);
-  picture.Recolour(*this);
-  picture.Draw(dc->GetSafeHdc(), imageRect);
+  picture.Draw(dc->GetSafeHdc(), imageRect, *this);
 
   wchar_t text[kItemTextLength] = {};
   TCITEMW item = {};
