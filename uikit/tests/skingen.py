@@ -1041,19 +1041,24 @@ def items_window(code):
 add_window_file("Items.xml", items_window)
 
 # Gallery.xml: every item element and control type of the toolkit in a skinned dialog
-# (uikit/items/tests/GalleryWindow.cpp), 880 x 664 at (72, 52), in four white cards on the
+# (uikit/items/tests/GalleryWindow.cpp), 880 x 700 at (72, 20), in five white cards on the
 # ground: the buttons as a table of types (rows) and states (normal, checked, disabled); the
-# text items, the statics and the progress bars; the column header over two rows and the tab
-# control; the edits and the combo box. The window program fills what a skin cannot (columns,
-# tabs, list entries, positions, check and enabled states) by the ids of GALLERY.
+# text items, the statics, the progress controls and items, the image lists; the column header
+# over two rows and the tab control; the edits and the combo box; the status items, the icons
+# and the three-state items. The window program fills what a skin cannot (columns, tabs, list
+# entries, positions, check and enabled states, switch values, item states) by the ids and
+# names of GALLERY.
 GALLERY = {
-    "size": (880, 664), "origin": (72, 52),
+    "size": (880, 700), "origin": (72, 20),
     "caption": 10, "logo": 11, "minimize": 20, "close": 21,
     # the button table: id = buttons + 10 x row + column
     "buttons": 2000, "button_rows": 6, "button_columns": 3,
     "header": 2100, "tab": 2110, "edit": 2120, "edit_lines": 2121, "combo": 2122, "static": 2130,
     "staticex": 2131, "progress": (2140, 2141, 2142), "imglist": 2150,
+    # items (id): the three-state items; the status items' switches, one per value shown
+    "three_state": 3000, "switches": ("gallery_guard_0", "gallery_guard_1", "gallery_guard_2"),
 }
+GALLERY_SWITCH_VALUES = ("on", "off", "paused")
 GALLERY_PROGRESS = (0, 50, 100)
 SECONDARY_TEXT = (0x6B, 0x74, 0x80)
 
@@ -1114,7 +1119,7 @@ def gallery_window(code):
     columns = [("正常", "Normal"), ("已选中", "Checked"), ("已禁用", "Disabled")]
     buttons = [text(120 + c * 96, 40, 88, 20, *caption, SECONDARY_TEXT, txt_h_align=1) for c, caption in enumerate(columns)]
     for r, (caption, kind, attributes) in enumerate(rows):
-        y = 64 + r * 36
+        y = 64 + r * 32
         buttons.append(text(16, y, 96, 28, *caption))
         for c in range(len(columns)):
             extra = dict(group=1) if kind == "button_radio" and c == 0 else {}
@@ -1122,25 +1127,42 @@ def gallery_window(code):
 
     bar = dict(filltype=1, fillvalue=colorref(HAIRLINE), image="images/ctrl/progress.png", **margins(PROGRESS_MARGIN))
     display = [
-        text(16, 40, 388, 20, "string_item：普通文字，左对齐", "string_item: plain text, left aligned"),
+        text(16, 36, 388, 20, "string_item：普通文字，左对齐", "string_item: plain text, left aligned"),
         element("string_item_ex", [tr(
             "<![CDATA[<b>string_item_ex：</b>实时防护 <font color=#2E9E5B>已开启</font>，病毒库已是最新<br>"
             "已扫描 <b>12,345</b> 个文件，发现 <font color=#D93A3A><b>2</b></font> 个威胁]]>",
             "<![CDATA[<b>string_item_ex:</b> protection <font color=#2E9E5B>on</font>, library up to date<br>"
             "<b>12,345</b> files scanned, <font color=#D93A3A><b>2</b></font> threats found]]>")],
-            x=16, y=64, width=388, height=40, font_px=12, linespacing=20),
-        control(g["static"], "static", 16, 112, 388, 20, txt_color=colorref(SECONDARY_TEXT), txt_v_align=4,
+            x=16, y=58, width=388, height=40, font_px=12, linespacing=20),
+        control(g["static"], "static", 16, 102, 388, 20, txt_color=colorref(SECONDARY_TEXT), txt_v_align=4,
                 text=tr("static：上次扫描于 2026-12-27 03:58，用时 4 分钟", "static: last scan 2026-12-27 03:58, 4 minutes")),
-        control(g["staticex"], "staticex", 16, 136, 388, 40, linespace=20, text=tr(
+        control(g["staticex"], "staticex", 16, 124, 388, 40, linespace=20, text=tr(
             "<b>staticex：</b><font color=#E8A33D>需要注意</font>，有 1 项防护未开启<br>"
             "<right><font color=#1E6FD9>立即开启全部防护</font></right>",
             "<b>staticex:</b> <font color=#E8A33D>attention</font>, one guard is off<br>"
             "<right><font color=#1E6FD9>Turn every guard on</font></right>")),
     ]
+    display += [text(64, 172, 160, 20, "progress 控件", "progress control", SECONDARY_TEXT),
+                text(240, 172, 164, 20, "progress 面板项", "progress item", SECONDARY_TEXT)]
     for index, position in enumerate(GALLERY_PROGRESS):
-        y = 188 + index * 24
+        y = 194 + index * 24
         display.append(text(16, y, 40, 20, f"{position}%", f"{position}%", SECONDARY_TEXT))
-        display.append(control(g["progress"][index], "progress", 64, y + 4, 340, 12, **bar))
+        display.append(control(g["progress"][index], "progress", 64, y + 4, 160, 12, **bar))
+        display.append(element("panel", [element(
+            "progress", width=164, height=16, image="images/items/bar.bmp", text="%d%%", txt_h_align=1,
+            txt_v_align=4, txt_color=colorref(WHITE if position >= 50 else TEXT), percent=position,
+            **margins(BAR_MARGIN))], x=240, y=y + 2, width=164, height=16, filltype=1,
+            fillvalue=colorref(HAIRLINE)))
+    strip = dict(image="images/items/spinner.bmp", img_number=SPINNER_FRAMES, img_crmask=colorref(MAGENTA))
+    display.append(text(16, 270, 388, 20, "panel_imglist：第 0 至 3 帧与动画；imglist 控件：动画",
+                        "panel_imglist: frames 0 to 3 and the animation; imglist control: animated",
+                        SECONDARY_TEXT))
+    for frame in range(SPINNER_FRAMES):
+        display.append(element("panel_imglist", x=16 + 40 * frame, y=292, width=SPINNER_FRAME, height=SPINNER_FRAME,
+                               img_index=frame, **strip))
+    display += [element("panel_imglist", x=192, y=292, width=SPINNER_FRAME, height=SPINNER_FRAME, img_timer=150,
+                        **strip),
+                control(g["imglist"], "imglist", 248, 292, SPINNER_FRAME, SPINNER_FRAME, img_timer=150, **strip)]
 
     header_rows = [("eicar.com", "EICAR-Test-File", ("已隔离", "Quarantined")),
                    ("setup_crack.exe", "Trojan.Generic.1234", ("已删除", "Deleted"))]
@@ -1152,29 +1174,49 @@ def gallery_window(code):
             lists.append(colour(16, y, 388, 28, GROUND))
         lists += [text(24, y, 152, 28, name, name), text(176, y, 120, 28, threat, threat, DANGER),
                   text(296, y, 100, 28, *outcome, SAFE)]
-    lists += [control(g["tab"], "tab_3image", 16, 140, 388, 140, three_state_bk="images/ctrl/tab.png",
+    lists += [control(g["tab"], "tab_3image", 16, 136, 388, 116, three_state_bk="images/ctrl/tab.png",
                       **margins(6), border=1, color_lt=colorref(HAIRLINE), color_rb=colorref(HAIRLINE),
                       txt_cr_normal=colorref(SECONDARY_TEXT), txt_cr_hover=colorref(BRAND), txt_cr_click=colorref(BRAND)),
-              text(32, 196, 356, 20, "扫描压缩包内的文件", "Scan inside archives"),
-              text(32, 220, 356, 20, "发现病毒时自动处理", "Handle threats automatically"),
-              text(32, 244, 356, 20, "tab_3image：选中项为按下的样子", "tab_3image: the selected tab looks pressed",
+              text(32, 180, 356, 20, "扫描压缩包内的文件", "Scan inside archives"),
+              text(32, 202, 356, 20, "发现病毒时自动处理", "Handle threats automatically"),
+              text(32, 224, 356, 20, "tab_3image：选中项为按下的样子", "tab_3image: the selected tab looks pressed",
                    SECONDARY_TEXT)]
 
     inputs = [text(16, 40, 88, 28, "扫描位置", "Location")] + framed_edit(g["edit"], 112, 40, 292, 28)
-    inputs += [text(16, 80, 88, 28, "备注", "Notes")] + framed_edit(g["edit_lines"], 112, 80, 292, 68, singleline=0)
-    inputs += [text(16, 160, 88, 28, "扫描方式", "Scan type"),
-               control(g["combo"], "uis_combobox", 112, 161, 292, 200, type=3,
+    inputs += [text(16, 76, 88, 28, "备注", "Notes")] + framed_edit(g["edit_lines"], 112, 76, 292, 60, singleline=0)
+    inputs += [text(16, 144, 88, 28, "扫描方式", "Scan type"),
+               control(g["combo"], "uis_combobox", 112, 145, 292, 200, type=3,
                        three_state_bk="images/ctrl/combo_button.bmp", color_lt=colorref(HAIRLINE),
-                       color_rb=colorref(HAIRLINE)),
-               text(16, 200, 388, 20, "edit 与 uis_combobox：单行、多行与下拉列表",
-                    "edit and uis_combobox: one line, several lines, a drop-down list", SECONDARY_TEXT)]
+                       color_rb=colorref(HAIRLINE))]
+
+    # The status items (each its own switch, set by the program), the icons, the three-state items.
+    # An icon draws whatever its own "show" says: each case hides a panel around its icon.
+    def case(values, name):
+        return element("case", [element("panel", [element("icon", width=48, height=48, icontype=2, iconvalue=name,
+                                                          iconsize=48)], width=48, height=48, filltype=0)],
+                       status=values)
+    cases = [case("on", "images/items/shield.ico"), case("off,,paused", "images/items/alert.ico")]
+    items = [element("panel", [element("status", cases, switch=name, default="on")], x=16 + 56 * n, y=40,
+                     width=48, height=48, filltype=0) for n, name in enumerate(g["switches"])]
+    items += [element("icon", x=200, y=40, width=48, height=48, icontype=1, iconvalue=RESOURCE_ICON_ID, iconsize=48),
+              element("icon", x=256, y=48, width=32, height=32, icontype=2, iconvalue="images/items/shield.ico"),
+              text(300, 44, 104, 20, "status：三个值", "status: 3 values", SECONDARY_TEXT),
+              text(300, 64, 104, 20, "icon：两种来源", "icon: 2 sources", SECONDARY_TEXT)]
+    for n in range(3):
+        items.append(element("panel_3state", x=16 + 88 * n, y=100, width=76, height=28,
+                             three_state_bk="images/items/button3.bmp", text=tr("立即扫描", "Scan"), txt_cr_normal=colorref(WHITE),
+                             txt_cr_hover=colorref(WHITE), txt_cr_click=colorref(HAIRLINE), id=g["three_state"] + n,
+                             cursor=1, event="scan"))
+    items += [text(280, 96, 124, 18, "panel_3state", "panel_3state", SECONDARY_TEXT),
+              text(280, 114, 124, 18, "正常、悬停、按下", "normal, hover, pressed", SECONDARY_TEXT)]
 
     children = dialog_frame(width, height, g, zh) + [
         text(48, 10, 400, 20, "控件一览", "Control gallery", WHITE, font_px=16, font_weight=700, color_scheme=0),
-        card(16, 56, 420, 296, "按钮", "Buttons", buttons),
-        card(16, 368, 420, 280, "文字与进度", "Texts and progress", display),
-        card(444, 56, 420, 296, "列表头与选项卡", "Header and tabs", lists),
-        card(444, 368, 420, 280, "输入", "Input", inputs),
+        card(16, 56, 420, 268, "按钮", "Buttons", buttons),
+        card(16, 340, 420, 344, "文字、进度与动画", "Texts, progress and animation", display),
+        card(444, 56, 420, 268, "列表头与选项卡", "Header and tabs", lists),
+        card(444, 340, 420, 188, "输入", "Input", inputs),
+        card(444, 544, 420, 140, "状态、图标与三态项", "Status, icons and three-state items", items),
     ]
     ox, oy = g["origin"]
     return ('<?xml version="1.0" encoding="UTF-8"?>\n' + element(

@@ -2,7 +2,9 @@
 // the toolkit) in a skinned dialog on the screen, for the host test that drives and captures
 // it (gallery_test.py).
 //   uikit_gallery.exe SAMPLES_ROOT
-// After the dialog painted it prints "ready LEFT TOP RIGHT BOTTOM" (its window on the screen).
+// It gives the status items their switch values and the three-state items their states (the
+// pointer's moves over the dialog take those), paints, and prints "ready LEFT TOP RIGHT
+// BOTTOM" (its window on the screen).
 // Commands on standard input, each answered by "ready ..." once done and painted:
 //   "hover ID [X Y]"    the real pointer to the client point of control ID (its centre when no
 //                       point is given), waiting until the control knows the mouse is over it
@@ -37,6 +39,12 @@ const int kColumnChecked = 1, kColumnDisabled = 2;
 const int kHeader = 2100, kTab = 2110, kEdit = 2120, kEditLines = 2121, kCombo = 2122;
 const int kProgress[] = {2140, 2141, 2142};
 const int kProgressPositions[] = {0, 50, 100};
+// The three-state items, shown normal, hovered and pressed (their "tristate": bit 0 hover,
+// bit 1 pressed); the status items' switches and the values they show.
+const int kThreeState = 3000;
+const long kTriStates[] = {0, 1, 3};
+const wchar_t* const kSwitches[] = {L"gallery_guard_0", L"gallery_guard_1", L"gallery_guard_2"};
+const wchar_t* const kSwitchValues[] = {L"on", L"off", L"paused"};
 
 enum { kCommand = WM_APP + 1, kCommandQuit = WM_APP + 2 };
 
@@ -50,6 +58,19 @@ class CGalleryDialog : public FCParseWndTextBaseT<FCPanelWindowT<CDialog>> {
  public:
   typedef FCParseWndTextBaseT<FCPanelWindowT<CDialog>> Base;
   CGalleryDialog() : Base(IDD_SKINNED_TEST) { SetSkinFile(L"Gallery.xml"); }
+
+  // The status items' switch values and the three-state items' states.
+  void SetItemStates() {
+    FCPanelItemTop* top = GetTopItem();
+    if (!top) return;
+    for (int index = 0; index < 3; ++index) top->SetSwitchValue(kSwitches[index], kSwitchValues[index]);
+    FCPanelItemList items;
+    top->CollectItems(&items);
+    for (FCPanelItemBase* item : items)
+      if (item->GetId() >= kThreeState && item->GetId() < kThreeState + 3)
+        item->SetProperty(L"tristate", _variant_t(kTriStates[item->GetId() - kThreeState]));
+    Invalidate(FALSE);
+  }
 
  protected:
   BOOL OnInitDialog() override {
@@ -115,12 +136,20 @@ void PaintEverything(CWnd& dialog) {
   dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
-void ReportReady(CWnd& dialog) {
+void ReportReady(CGalleryDialog& dialog) {
+  // Mouse moves over the dialog give the three-state items the pointer's state: theirs again.
+  dialog.SetItemStates();
   PaintEverything(dialog);
   CRect window;
   dialog.GetWindowRect(&window);
   Print("ready " + std::to_string(window.left) + " " + std::to_string(window.top) + " " + std::to_string(window.right) +
         " " + std::to_string(window.bottom));
+}
+
+// The pointer to the screen's corner, off the dialog, and the moves it made dispatched.
+void MoveAway() {
+  ::SetCursorPos(0, 0);
+  uikittest::PumpMessagesUntil([] { return false; }, 300);
 }
 
 // The control's client point: the one given, else its centre.
@@ -147,8 +176,7 @@ void Run(CGalleryDialog& dialog, const std::string& line) {
   int id = 0;
   words >> command;
   if (command == "away") {
-    ::SetCursorPos(0, 0);
-    uikittest::PumpMessagesUntil([] { return false; }, 400);
+    MoveAway();
   } else if (command == "disable") {
     for (CWnd* child = dialog.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
       child->EnableWindow(FALSE);
@@ -180,10 +208,10 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   uikittest::UseSkinFolders(std::wstring(argv[1]));
   if (!SelectSkin(L"Default", 2052)) return 5;
-  ::SetCursorPos(0, 0);
   CGalleryDialog dialog;
   if (!dialog.Create(IDD_SKINNED_TEST)) return 3;
   dialog.ShowWindow(SW_SHOWNOACTIVATE);
+  MoveAway();
   ReportReady(dialog);
   HANDLE reader = ::CreateThread(nullptr, 0, ReadCommands,
                                  reinterpret_cast<LPVOID>(static_cast<ULONG_PTR>(::GetCurrentThreadId())), 0, nullptr);
