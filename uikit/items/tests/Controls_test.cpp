@@ -14,6 +14,7 @@
 #include "FCCtrlCombobox.h"
 #include "FCEditCtrl.h"
 #include "FCHeaderCtrl3Image.h"
+#include "FCPictureExCtrl.h"
 #include "FCProgressCtrl.h"
 #include "FCStatic.h"
 #include "FCTabCtrl3Image.h"
@@ -55,6 +56,7 @@ TEST_F(Controls, FactoryKnowsEveryTypeByItsExactName) {
       {L"edit", Is<FCEditCtrl>, 0x50010080},
       {L"header_3image", Is<FCHeaderCtrl3Image>, 0x50010006},
       {L"progress", Is<FCProgressCtrl>, 0x50010000},
+      {L"imglist", Is<FCPictureExCtrl>, 0x50010000},
   };
   for (const Case& c : cases) {
     auto control = m_panel.Make(c.type, "<c/>", CRect(10, 10, 110, 40), 500);
@@ -332,4 +334,41 @@ TEST_F(Controls, ComboBoxDrawsItsFrameAndButtonStrips) {
   FCOwnerDrawWndBaseImpl::SendReloadAttribute(combo, other.Node());
   EXPECT_EQ(std::wstring(combo->GetThreeStatePath()), L"images/strip3.bmp");
   EXPECT_EQ(combo->GetColorLT(), RGB(255, 0, 0));
+}
+
+TEST_F(Controls, PictureControlAnimatesItsImageListAndStopsWithItsWindow) {
+  // The sample's spinner: 4 frames of 30 x 30 on magenta, frame k's quarter k blue.
+  const char xml[] =
+      "<c image=\"images/items/spinner.bmp\" img_number=\"4\" img_crmask=\"16711935\" img_timer=\"60\" x=\"99\" "
+      "y=\"77\"/>";
+  auto made = m_panel.Make(L"imglist", xml, CRect(20, 20, 50, 50), 580);
+  auto* picture = dynamic_cast<FCPictureExCtrl*>(made.get());
+  ASSERT_NE(picture, nullptr);
+  // A window of the framework's default class, as a plain CWnd's.
+  CWnd plain;
+  ASSERT_TRUE(plain.Create(nullptr, L"", WS_CHILD, CRect(0, 0, 1, 1), &m_panel, 581));
+  wchar_t className[64] = {}, plainName[64] = {};
+  ::GetClassNameW(picture->GetSafeHwnd(), className, 64);
+  ::GetClassNameW(plain.GetSafeHwnd(), plainName, 64);
+  EXPECT_EQ(std::wstring(className), std::wstring(plainName));
+  const FCPanelItemImageList& frames = picture->GetImageList();
+  EXPECT_EQ(frames.GetPos(), CPoint(0, 0));
+  EXPECT_EQ(frames.GetSize(), CSize(30, 30));
+  picture->MoveWindow(20, 20, 60, 60);
+  EXPECT_EQ(frames.GetSize(), CSize(60, 60));
+  picture->MoveWindow(20, 20, 30, 30);
+
+  // The frames follow one another on the screen: each shows its blue quarter.
+  const CPoint probes[] = {{23, 6}, {23, 23}, {6, 23}, {6, 6}};
+  for (int step = 0; step < 4; ++step) {
+    const int index = frames.GetFrameIndex();
+    const auto screen = m_panel.Capture(picture);
+    EXPECT_EQ(screen->Rgb(probes[index].x, probes[index].y), kBrand) << "frame " << index;
+    ASSERT_TRUE(uikittest::PumpMessagesUntil([&] { return frames.GetFrameIndex() != index; }, 2000));
+  }
+  // Its window gone, the item's timer no longer runs.
+  picture->DestroyWindow();
+  const int last = frames.GetFrameIndex();
+  ControlPanel::Pump(200);
+  EXPECT_EQ(frames.GetFrameIndex(), last);
 }

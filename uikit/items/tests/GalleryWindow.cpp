@@ -15,8 +15,6 @@
 //   "quit" (or the end of the input) ends it.
 #include <windows.h>
 
-#include <cstdio>
-#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -27,6 +25,7 @@
 #include "FCProgressCtrl.h"
 #include "FCSkinUIManager.h"
 #include "FCTabCtrl3Image.h"
+#include "HostCommands.h"
 #include "Samples.h"
 #include "TestHelpers.h"
 #include "skinned_dialog_ids.h"
@@ -45,14 +44,6 @@ const int kThreeState = 3000;
 const long kTriStates[] = {0, 1, 3};
 const wchar_t* const kSwitches[] = {L"gallery_guard_0", L"gallery_guard_1", L"gallery_guard_2"};
 const wchar_t* const kSwitchValues[] = {L"on", L"off", L"paused"};
-
-enum { kCommand = WM_APP + 1, kCommandQuit = WM_APP + 2 };
-
-void Print(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 class CGalleryDialog : public FCParseWndTextBaseT<FCPanelWindowT<CDialog>> {
  public:
@@ -142,7 +133,7 @@ void ReportReady(CGalleryDialog& dialog) {
   PaintEverything(dialog);
   CRect window;
   dialog.GetWindowRect(&window);
-  Print("ready " + std::to_string(window.left) + " " + std::to_string(window.top) + " " + std::to_string(window.right) +
+  uikittest::PrintLine("ready " + std::to_string(window.left) + " " + std::to_string(window.top) + " " + std::to_string(window.right) +
         " " + std::to_string(window.bottom));
 }
 
@@ -182,24 +173,13 @@ void Run(CGalleryDialog& dialog, const std::string& line) {
       child->EnableWindow(FALSE);
   } else if (words >> id) {
     CWnd* control = dialog.GetDlgItem(id);
-    if (!control) return Print("no control " + std::to_string(id));
+    if (!control) return uikittest::PrintLine("no control " + std::to_string(id));
     const CPoint point = PointIn(control, words);
     if (command == "hover" || command == "press") Hover(control, point);
     if (command == "press") control->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
     if (command == "release") control->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
   }
   ReportReady(dialog);
-}
-
-// The host's commands, posted to the window thread one line at a time.
-DWORD WINAPI ReadCommands(LPVOID thread) {
-  const DWORD id = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(thread));
-  for (std::string line; std::getline(std::cin, line);) {
-    if (line.rfind("quit", 0) == 0) break;
-    ::PostThreadMessageW(id, kCommand, 0, reinterpret_cast<LPARAM>(new std::string(line)));
-  }
-  ::PostThreadMessageW(id, kCommandQuit, 0, 0);
-  return 0;
 }
 
 }  // namespace
@@ -213,21 +193,7 @@ int wmain(int argc, wchar_t** argv) {
   dialog.ShowWindow(SW_SHOWNOACTIVATE);
   MoveAway();
   ReportReady(dialog);
-  HANDLE reader = ::CreateThread(nullptr, 0, ReadCommands,
-                                 reinterpret_cast<LPVOID>(static_cast<ULONG_PTR>(::GetCurrentThreadId())), 0, nullptr);
-  MSG message;
-  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (!message.hwnd && message.message == kCommandQuit) break;
-    if (!message.hwnd && message.message == kCommand) {
-      std::unique_ptr<std::string> line(reinterpret_cast<std::string*>(message.lParam));
-      Run(dialog, *line);
-      continue;
-    }
-    if (dialog.PreTranslateMessage(&message)) continue;
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
+  uikittest::RunHostCommands([&](const std::string& line) { Run(dialog, line); }, &dialog);
   dialog.DestroyWindow();
-  if (reader) ::CloseHandle(reader);
   return 0;
 }
