@@ -839,13 +839,14 @@ RESOURCE_ICON_ID = 101
 ITEMS_SIZE = (640, 432)
 ITEMS_BUTTON_ID = 801
 ITEMS_ANIMATION_ID = 900
+ITEMS_LINK = (424, 96)  # in the frames' card
 
 
 def items_window(code):
     """The leaf items on cards: status items switched to each value (their icons inside panels,
     as icons draw whatever their own "show" says), progress bars at 0, 50
     and 100, icons from the resource and the skin, three-state buttons in their three states,
-    the animation's four frames and the animation itself. The test program puts the buttons
+    the animation's four frames, the animation itself and a link. The test program puts the buttons
     ITEMS_BUTTON_ID + 0, 1, 2 into their normal, hover and pressed states and draws the cards'
     captions over the tree."""
     white, ground, hairline = colorref(WHITE), colorref(GROUND), colorref(HAIRLINE)
@@ -888,6 +889,7 @@ def items_window(code):
   <panel x="16" y="280" width="608" height="136" filltype="1" fillvalue="{white}">
 {frames}    <panel_imglist id="{ITEMS_ANIMATION_ID}" x="304" y="37" width="60" height="60" image="images/items/spinner.bmp"
                    img_number="{SPINNER_FRAMES}" img_crmask="{colorref(MAGENTA)}" img_timer="150"/>
+    <link x="{ITEMS_LINK[0]}" y="{ITEMS_LINK[1]}" width="160" height="20" text="查看图像条的说明" event="url:https://example.com/"/>
   </panel>
   </panel>
 </mainframe>

@@ -4,7 +4,7 @@ skingen.py: the status items switched to "on" (the custom entry's green shield),
 "paused" (the red one, "" lying between their commas); the progress bars filled to 0, 50 and
 100 % of 248 pixels over the grey track; the resource icon in brand blue; the three-state
 buttons in their normal, hover and pressed colours; and the four frames of the strip, each
-with its own quarter blue and the magenta left out."""
+with its own quarter blue and the magenta left out; and the link's green ink."""
 import os
 import sys
 
@@ -53,6 +53,11 @@ def expectations():
 def check(png, origin):
     screen = Image.open(png).convert("RGB").load()
     failures = []
+    left, top = at(CARD_FRAMES, *skingen.ITEMS_LINK)
+    green = sum(screen[origin[0] + x, origin[1] + y] == (0, 128, 0) for y in range(top, top + 20)
+                for x in range(left, left + 160))
+    if green < 20:
+        failures.append(f"the link has {green} green pixels")
     for name, (x, y), want in expectations():
         got = screen[origin[0] + x, origin[1] + y]
         if want is None:  # the bar: brand blue, lighter or darker
