@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -134,14 +133,6 @@ class ItemsWindow {
   bool m_announced = false;
 };
 
-// Closes the window when the host's input ends or sends a line.
-DWORD WINAPI WaitForHost(void* window) {
-  std::string line;
-  std::getline(std::cin, line);
-  ::PostMessageW(static_cast<HWND>(window), WM_CLOSE, 0, 0);
-  return 0;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -158,7 +149,7 @@ int wmain(int argc, wchar_t** argv) {
   spec.painted = [&](HWND window) {
     if (built) picture.Announce(window);
   };
-  const int result = uikittest::RunTestWindow(spec, WaitForHost);
+  const int result = uikittest::RunTestWindow(spec, uikittest::CloseWhenHostSays);
   picture.Close();
   return built ? result : 4;
 }
