@@ -6,7 +6,7 @@
 
 #include "FCDCState.h"
 #include "FCGeometry.h"
-#include "FCItemDrawing.h"
+#include "FCLeafItemSupport.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ int FCPanelItemProgress::GetFilledWidth() const {
 }
 
 CString FCPanelItemProgress::FormatText() const {
-  return FormatPercentValue(m_text.length() ? static_cast<const wchar_t*>(m_text) : L"", m_nPercent);
+  return FormatPercentValue(FCTextOf(m_text), m_nPercent);
 }
 
 void FCPanelItemProgress::Draw(CDC* dc) {
