@@ -13,7 +13,8 @@ namespace {
 const BOOL kRegistered =
     GetPanelItemFactory()->RegisterCreator(FCPanelItemProgress::kElementName, FCCreatePanelItem<FCPanelItemProgress>);
 
-const wchar_t kFlags[] = L"-+ 0#";
+// The flags of integer conversions ("#" has no meaning for them, and is not passed on).
+const wchar_t kFlags[] = L"-+ 0";
 const int kMaxWidthDigits = 3;
 
 // The conversion at `text` (just after a "%"): its length up to and with the conversion
