@@ -3,7 +3,8 @@
 // cent of its width (not clamped: above 100 the bar is wider than the item), is filled with
 // the "image" (as nine parts when margins are given, recoloured by the colour scheme,
 // alpha-blended at 32 bits per pixel, else stretched), and the "text" is drawn over the
-// filled part in "txt_color" with the percent value put in:
+// filled part in "txt_color", in the DC's font on a transparent background, with the percent
+// value put in:
 //
 //   <progress width="200" height="16" image="images/bar.bmp" img9part_left="4" img9part_right="4"
 //             text="%d%%" txt_h_align="1" txt_v_align="4" txt_color="16777215" percent="0"/>
