@@ -1,6 +1,6 @@
 #include "FCSkinPicture.h"
 
-#include "FCItemDrawing.h"
+#include "FCLeafItemSupport.h"
 
 #include <FCPixelProcess.h>
 #include <ImageDraw.h>

@@ -42,8 +42,8 @@ class FCSkinPicture {
   FCObjImage* GetImage() { return Own(); }
   const FCObjImage* Peek() const { return m_holder.GetImage(); }
 
-  // Stretched over the rectangle as the items draw their images (DrawItemImage): through the
-  // colour scheme of `scheme`'s owner, blended by its alpha channel at 32 bits per pixel.
+  // Stretched over the rectangle as the items draw their images (DrawItemImage): through
+  // the colour scheme of `scheme`'s owner, blended by its alpha channel at 32 bits per pixel.
   // Nothing for an invalid picture.
   void Draw(HDC dc, const RECT& rect, const FCController_ColorScheme& scheme) const;
   // Stretched into the rectangle, the alpha channel ignored.

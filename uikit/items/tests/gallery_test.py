@@ -109,6 +109,7 @@ def ink_checks():
          "the markup item's green run"),
         (rect("texts", 16, 58, 388, 40), lambda p: near(p, skingen.DANGER, 40) and p[0] > p[1] + 60, 3,
          "the markup item's red run"),
+        (rect("texts", 292, 36, 112, 20), lambda p: p[1] > p[0] + 60 and p[1] > p[2] + 60, 10, "the link item's green"),
         (rect("texts", 16, 124, 388, 40), lambda p: p[0] > 180 and p[2] < 120 and p[0] - p[2] > 100, 5,
          "the markup static's amber run"),
         (rect("texts", 16, 124, 388, 40), bluish, 5, "the markup static's blue run"),
