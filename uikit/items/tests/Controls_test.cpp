@@ -194,6 +194,35 @@ TEST_F(Controls, HeaderBandsPressedLookAndLayoutHeight) {
   EXPECT_EQ(area.top, 36);
 }
 
+// A header that refuses the hot look of column 1 and the pressed look of column 2.
+class PickyHeader : public FCHeaderCtrl3Image {
+ public:
+  void QueryItemStates(int item, BOOL* mayHover, BOOL* mayPress) override {
+    *mayHover = item != 1;
+    *mayPress = item != 2;
+  }
+};
+
+TEST_F(Controls, HeaderAsksWhichColumnsMayLookHotOrPressed) {
+  PickyHeader header;
+  ASSERT_TRUE(header.Create(WS_CHILD | WS_VISIBLE | HDS_BUTTONS | HDS_HOTTRACK, CRect(20, 120, 320, 148), &m_panel, 531));
+  for (int column = 0; column < 3; ++column) {
+    HDITEMW item = {};
+    item.mask = HDI_WIDTH;
+    item.cxy = 100;
+    header.InsertItem(column, &item);
+  }
+  ASSERT_TRUE(ControlPanel::HoverAt(&header, CPoint(50, 14), [&] { return header.GetHotItem() == 0; }));
+  ASSERT_TRUE(ControlPanel::HoverAt(&header, CPoint(150, 14), [&] { return header.GetHotItem() != 0; }));
+  EXPECT_EQ(header.GetHotItem(), -1) << "column 1 may not look hot";
+  header.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 14));
+  EXPECT_EQ(header.GetPressedItem(), 1);
+  header.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(150, 14));
+  header.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 14));
+  EXPECT_EQ(header.GetPressedItem(), -1) << "column 2 may not look pressed";
+  header.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(250, 14));
+}
+
 TEST_F(Controls, HeaderOfAListViewTakesItsHeightWhenTheListIsSized) {
   for (const char* xml : {"<c item_height=\"40\"/>", "<c item_height=\"0\"/>", "<c/>"}) {
     CListCtrl list;
