@@ -2,8 +2,8 @@
 
 #include "FCControlText.h"
 #include "FCCtrlFactory.h"
-#include "FCWindowTextMessages.h"
 #include "FCSkinPicture.h"
+#include "FCWindowTextMessages.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "FCSkinPicture.h"
 
-#include "FCLeafItemSupport.h"
-
 #include <FCPixelProcess.h>
 #include <ImageDraw.h>
+
+#include "FCLeafItemSupport.h"
 
 void FCSkinPicture::FromState(const FCController_3StateBK9Part& background, FCController_3StateBK9Part::State state,
                               SIZE size) {

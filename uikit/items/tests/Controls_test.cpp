@@ -205,7 +205,8 @@ class PickyHeader : public FCHeaderCtrl3Image {
 
 TEST_F(Controls, HeaderAsksWhichColumnsMayLookHotOrPressed) {
   PickyHeader header;
-  ASSERT_TRUE(header.Create(WS_CHILD | WS_VISIBLE | HDS_BUTTONS | HDS_HOTTRACK, CRect(20, 120, 320, 148), &m_panel, 531));
+  ASSERT_TRUE(
+      header.Create(WS_CHILD | WS_VISIBLE | HDS_BUTTONS | HDS_HOTTRACK, CRect(20, 120, 320, 148), &m_panel, 531));
   for (int column = 0; column < 3; ++column) {
     HDITEMW item = {};
     item.mask = HDI_WIDTH;

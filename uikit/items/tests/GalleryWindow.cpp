@@ -133,8 +133,8 @@ void ReportReady(CGalleryDialog& dialog) {
   PaintEverything(dialog);
   CRect window;
   dialog.GetWindowRect(&window);
-  uikittest::PrintLine("ready " + std::to_string(window.left) + " " + std::to_string(window.top) + " " + std::to_string(window.right) +
-        " " + std::to_string(window.bottom));
+  uikittest::PrintLine("ready " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
+                       std::to_string(window.right) + " " + std::to_string(window.bottom));
 }
 
 // The pointer to the screen's corner, off the dialog, and the moves it made dispatched.

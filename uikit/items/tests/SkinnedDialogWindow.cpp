@@ -42,8 +42,8 @@ void ReportReady(CSkinnedTestDialog& dialog) {
   PaintEverything(dialog);
   CRect window;
   dialog.GetWindowRect(&window);
-  uikittest::PrintLine("ready " + std::to_string(window.left) + " " + std::to_string(window.top) + " " + std::to_string(window.right) +
-        " " + std::to_string(window.bottom));
+  uikittest::PrintLine("ready " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
+                       std::to_string(window.right) + " " + std::to_string(window.bottom));
 }
 
 void Reload(CSkinnedTestDialog& dialog) {
@@ -61,8 +61,8 @@ void Reload(CSkinnedTestDialog& dialog) {
   const bool kept = AfxGetSafeHwnd(keptName) == nameWindow && nameWindow;
   const bool fresh = AfxGetSafeHwnd(dialog.HostedControl(IDC_TEST_PATH)) != pathWindow;
   const bool leftover = ::IsWindow(pathWindow) && ::GetParent(pathWindow) == dialog.GetSafeHwnd();
-  uikittest::PrintLine("reloaded " + Flag(kept) + " " + Flag(after == before && !after.IsEmpty()) + " " + Flag(fresh) + " " +
-        Flag(leftover));
+  uikittest::PrintLine("reloaded " + Flag(kept) + " " + Flag(after == before && !after.IsEmpty()) + " " + Flag(fresh) +
+                       " " + Flag(leftover));
   // As a program does with a control its new skin replaced: the old one goes, and the data
   // go into the new one.
   if (leftover) ::DestroyWindow(pathWindow);
