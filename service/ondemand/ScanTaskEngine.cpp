@@ -112,10 +112,12 @@ void CZynScanner::Resume() {
 }
 
 void CZynScanner::Stop() {
-  // The flag first: a paused task that wakes must see it.
+  // The flag first: a paused task that wakes must see it, and so must the walk once the engine
+  // has given up the object it is reading (an archive can hold a great deal).
   InterlockedExchange(&m_stop, 1);
   InterlockedExchange(&m_paused, 0);
   SetEvent(m_resumeEvent.Get());
+  if (State() == kTaskRunning && HasInstance()) m_engine->engine->Abort(m_engine->instance);
   KillPrecountThread();
 }
 

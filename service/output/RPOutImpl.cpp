@@ -109,11 +109,11 @@ DWORD CRPOutImpl::DeleteWhite(AVCacheCell* cell, const BYTE* keys, DWORD count) 
 
 BOOL CRPOutImpl::IsInWhiteCache(LPCWSTR path, HANDLE file) {
   if (path == nullptr || !m_pWhiteCache) return FALSE;
-  return m_pWhiteCache->Check(ToAnsiString(CString(path)).c_str(), file) == 1 ? TRUE : FALSE;
+  return m_pWhiteCache->Check(path, file) == 1 ? TRUE : FALSE;
 }
 
 BOOL CRPOutImpl::AddToWhiteCache(LPCWSTR path, HANDLE file) {
-  if (path != nullptr && m_pWhiteCache) m_pWhiteCache->Add(ToAnsiString(CString(path)).c_str(), file);
+  if (path != nullptr && m_pWhiteCache) m_pWhiteCache->Add(path, file);
   return FALSE;
 }
 

@@ -11,7 +11,7 @@ namespace scanengine {
 
 namespace {
 
-constexpr uint64_t kMaxInMemoryEntry = 16u << 20;  // archive members read whole (and opened when archives)
+constexpr size_t kMaxInMemoryEntry = 16u << 20;  // archive members held whole (and opened when archives)
 constexpr int kMaxDisinfectRounds = 8;
 
 [[noreturn]] void ThrowBadArgument() { throw new ThreatScannerException(kEngineErrorBadArgument, L"bad argument"); }
@@ -47,17 +47,6 @@ bool IsZipHead(const std::string& head) { return head.size() >= 4 && head.compar
 
 bool IsDriveRoot(const std::wstring& path) {
   return path.size() == 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
-}
-
-bool ReadWhole(ChunkSource& chunks, std::string& bytes, uint64_t limit) {
-  std::vector<char> buffer(ObjectScanner::kChunkBytes);
-  for (;;) {
-    DWORD got = 0;
-    if (!chunks.Next(buffer.data(), static_cast<DWORD>(buffer.size()), got)) return false;
-    if (got == 0) return true;
-    if (bytes.size() + got > limit) return false;
-    bytes.append(buffer.data(), got);
-  }
 }
 
 bool WriteAt(HANDLE file, uint64_t offset, const void* data, DWORD length) {
@@ -179,7 +168,9 @@ void ThreatScannerObject::ScanHandle(HANDLE file, const wchar_t* path, int flag,
     CheckThrowSwitch(name);
     {
       HandleSource source(file);
+      BeginObject();
       result = ScanSource(source, kObjectFile, name, name, 0);
+      m_members.Release();
     }
     if (!name.empty()) Act(result, kObjectFile, name, name, name);
   }
@@ -194,16 +185,22 @@ ThreatScannerObject::Result ThreatScannerObject::ScanPath(const std::wstring& fi
   {
     ZynKernelHandle handle(OpenForScan(file));
     HandleSource source(handle.Get(), HandleSource::Owner::kEngine);
+    BeginObject();
     result = ScanSource(source, kind, reportPath, name, 0);
+    m_members.Release();
   }
   Act(result, kind, file, reportPath, name);
   return result;
 }
 
-ThreatScannerObject::Result ThreatScannerObject::ScanSource(RandomSource& source, int kind, const std::wstring& path,
-                                                            const std::wstring& name, int depth) {
-  Result result;
+void ThreatScannerObject::BeginObject() {
   m_abort = false;
+  m_budget.Reset();
+}
+
+ThreatScannerObject::Result ThreatScannerObject::ScanSource(RandomSource& source, int kind, const std::wstring& path,
+                                                            const std::wstring& name, int depth, bool partial) {
+  Result result;
   RandomChunks chunks(source);
   std::string head;
   result.outcome = m_scanner.Scan(chunks, source.Size(), m_abort, &head);
@@ -213,9 +210,14 @@ ThreatScannerObject::Result ThreatScannerObject::ScanSource(RandomSource& source
   if (result.verdict != kVerdictNotScanned && IsZipHead(head) && depth < kMaxArchiveDepth &&
       NumberOption(kOptionArchives, true) && (depth == 0 || NumberOption(kOptionNestedArchives, true)))
     members = WalkArchive(source, path, name, depth);
+  // The archive is reported for its own bytes, unless it was given up or not read to its end.
+  result.limited = partial || members.limited;
+  const bool threat = result.verdict == kVerdictInfected || members.verdict == kVerdictInfected;
+  if (m_abort && !threat) result.verdict = kVerdictNotScanned;
+  else if (result.limited && result.verdict == kVerdictClean) result.verdict = kVerdictLimited;
   result.answer = Report(kind, path, name, depth, result.verdict, kActionNone, result.threat);
   if (result.answer == kAnswerStop) m_stop = true;
-  // The archive's own bytes were reported; its result also tells what its members held.
+  // Its result also tells what its members held.
   if (members.verdict == kVerdictInfected && result.verdict != kVerdictInfected) {
     result.verdict = kVerdictInfected;
     result.threat = members.threat;
@@ -228,8 +230,11 @@ ThreatScannerObject::Result ThreatScannerObject::WalkArchive(RandomSource& sourc
   Result worst;
   ZipArchive zip(source);
   if (!zip.IsOpen()) return worst;
-  size_t count = 0;
-  for (bool more = zip.First(); more && !m_stop && count < kMaxArchiveEntries; more = zip.Next(), ++count) {
+  for (bool more = zip.First(); more && !m_stop && !m_abort; more = zip.Next()) {
+    if (!m_budget.TakeMember() || m_budget.bytesLeft == 0) {
+      worst.limited = true;
+      break;
+    }
     ZipEntry entry;
     if (!zip.Current(entry)) break;
     if (entry.directory) continue;
@@ -238,6 +243,8 @@ ThreatScannerObject::Result ThreatScannerObject::WalkArchive(RandomSource& sourc
   return worst;
 }
 
+// A member is held whole when it fits the member buffer (and is opened when it is an archive),
+// else scanned as it is read; either way by what it holds, within the archive budget.
 ThreatScannerObject::Result ThreatScannerObject::ScanArchiveEntry(ZipArchive& zip, const ZipEntry& entry,
                                                                   const std::wstring& path, const std::wstring& name,
                                                                   int depth) {
@@ -247,21 +254,24 @@ ThreatScannerObject::Result ThreatScannerObject::ScanArchiveEntry(ZipArchive& zi
     result.answer = Report(kObjectFile, path, name, depth, result.verdict, kActionNone, "");
     return result;
   }
-  if (entry.size <= kMaxInMemoryEntry) {
-    std::string bytes;
-    const bool whole = ReadWhole(zip.Data(), bytes, kMaxInMemoryEntry);
+  LimitedChunks data(zip.Data(), m_budget);
+  size_t held = 0;
+  bool ended = false;
+  if (!m_members.Read(depth, data, kMaxInMemoryEntry, held, ended)) {
     zip.Close();
-    if (whole) {
-      MemorySource member(std::move(bytes));
-      return ScanSource(member, kObjectFile, path, name, depth);
-    }
     result.verdict = kVerdictDamaged;
+  } else if (ended) {
+    zip.Close();
+    BytesView member(m_members.Bytes(depth), held);
+    return ScanSource(member, kObjectFile, path, name, depth, data.Cut());
   } else {
-    m_abort = false;
-    result.outcome = m_scanner.Scan(zip.Data(), entry.size, m_abort, nullptr);
+    PrefixedChunks rest(m_members.Bytes(depth), held, data);
+    result.outcome = m_scanner.Scan(rest, entry.size, m_abort, nullptr);
     zip.Close();
     result.verdict = result.outcome.verdict;
     result.threat = result.outcome.threat;
+    result.limited = data.Cut();
+    if (result.limited && result.verdict == kVerdictClean) result.verdict = kVerdictLimited;
   }
   result.answer = Report(kObjectFile, path, name, depth, result.verdict, kActionNone, result.threat);
   return result;
@@ -310,6 +320,7 @@ ThreatScannerObject::Result ThreatScannerObject::ScanBootSector(const std::wstri
   DWORD got = 0;
   if (drive.IsValid() && ReadFile(drive.Get(), &sector[0], 512, &got, nullptr) && got == 512) {
     MemorySource source(std::move(sector));
+    BeginObject();
     return ScanSource(source, kObjectBootSector, root, root, 0);
   }
   Result result;  // no boot sector to read (a folder mapped as a drive, no rights)
@@ -350,7 +361,6 @@ bool ThreatScannerObject::Disinfect(const std::wstring& file, ObjectOutcome outc
     if (!handle.IsValid()) return false;
     HandleSource source(handle.Get(), HandleSource::Owner::kEngine);
     RandomChunks chunks(source);
-    m_abort = false;
     outcome = m_scanner.Scan(chunks, source.Size(), m_abort, nullptr);
     if (outcome.verdict == kVerdictClean) return true;
   }
@@ -393,6 +403,7 @@ bool ThreatScannerObject::NumberOption(int id, bool fallback) const {
 }
 
 void ThreatScannerObject::Merge(Result& into, const Result& from) {
+  into.limited = into.limited || from.limited;
   if (from.verdict == kVerdictInfected && into.verdict != kVerdictInfected) {
     into.verdict = kVerdictInfected;
     into.threat = from.threat;

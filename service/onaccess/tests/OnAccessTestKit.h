@@ -85,10 +85,10 @@ class RecordingDriver : public IOnAccessDriver {
 
 class SettableHost : public IOnAccessHost {
  public:
-  bool IsScanning() override { return scanning; }
+  DWORD ScanningState() override { return scanning; }
   bool IsOnline() override { return online; }
   void WakeNetQuery() override { ++wakes; }
-  bool scanning = false;
+  DWORD scanning = 0;
   bool online = true;
   int wakes = 0;
 };
