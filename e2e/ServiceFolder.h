@@ -22,7 +22,7 @@ class ServiceFolder : public zyntest::StagedFolder {
   ServiceFolder();
   ~ServiceFolder();
 
-  // Starts the service; false when it did not come up (running, with the scanner's pipe).
+  // Starts the service; false when it did not come up (running, its scan channel answering).
   bool StartService(ServiceMode mode = ServiceMode::kSafeMode);
   // Stops it with "SQ" 0 from a quit sender staged as the main program; false when it stayed.
   // An installed service is removed then (an automatic one would start with every new session).

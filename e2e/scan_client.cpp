@@ -9,6 +9,7 @@
 //   SKIPPED <path>                    (the object skipped)
 //   STOPPED <ms>                      (from the stop until IsScanning answers 0)
 //   SCANNING <answer>                 (IsScanning asked once more after that)
+//   READY                             (gated: the host answers; the client waits for OUT.go)
 //   RESULT <state>|<path>|<threat>    (command 19: one per file of the list task)
 //   ELAPSED <ms>                      (from the task's request to its end: the idle state)
 //
@@ -22,6 +23,8 @@
 //                                          archive member it hears of, the object being read
 //   scan_client.exe OUT stopnow FOLDER     a custom scan stopped (Stop) at the first archive member
 //   scan_client.exe OUT stopall FOLDER     the same with StopAll
+//   scan_client.exe OUT gated FOLDER       connects, says READY once the host answers, and runs a
+//                                          custom scan of the folder once the file OUT.go exists
 //   scan_client.exe OUT hang FOLDER        starts a custom scan of the folder and waits to be killed
 #include <RPScannerProxy.h>
 #include <afxmt.h>
@@ -172,6 +175,17 @@ int wmain(int argc, wchar_t** argv) {
     } else if (mode == L"full") {
       scanner.StartScan(2);
     } else {
+      if (mode == L"gated") {
+        // The service's process id comes back once the host answers (router codes until then).
+        for (DWORD pid = 0; (pid == 0 || pid >= 0xC0000000u) && GetTickCount64() - requested < kTaskMs;) {
+          pid = static_cast<DWORD>(scanner.GetServicePid());
+          if (pid == 0 || pid >= 0xC0000000u) Sleep(100);
+        }
+        log.Log(L"READY");
+        const std::wstring go = std::wstring(argv[1]) + L".go";
+        while (GetFileAttributesW(go.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount64() - requested < kTaskMs)
+          Sleep(100);
+      }
       scanner.AddScanPath(argv[3]);
       scanner.StartScan(3);
       ControlScan(mode, log, scanner);
