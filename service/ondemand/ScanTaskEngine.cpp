@@ -123,6 +123,12 @@ void CZynScanner::Stop() {
 
 LONG CZynScanner::GetState() const { return State(); }
 
+bool CZynScanner::ScanHandle(HANDLE file, LPCWSTR path, BDScanResult* result) {
+  if (!InstallEvents(m_events.GetEvents(), kListScanType)) return false;
+  m_engine->engine->ApplyOptions(m_engine->instance, &m_engine->pair);
+  return m_engine->engine->ScanHandle(m_engine->instance, file, path, 0, result) == 0;
+}
+
 void CZynScanner::WaitWhilePaused() {
   // A resume event left over from an earlier pause only sends the loop round once more.
   const HANDLE wake[2] = {m_resumeEvent.Get(), m_quitEvent.Get()};

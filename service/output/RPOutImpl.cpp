@@ -153,6 +153,16 @@ CString* CRPOutImpl::AddQuarantine(LPCWSTR path, LPCWSTR secondPath, DWORD numbe
   return nullptr;
 }
 
+CString* CRPOutImpl::AddQuarantineFile(HANDLE file, LPCWSTR path, LPCWSTR source, LPCWSTR threat,
+                                       DWORD* failureCode) {
+  if (!m_pSectionMgr) return nullptr;
+  CString name;
+  const int result = m_pSectionMgr->AddFile(file, path, source, threat, name);
+  if (result == CServiceSectionMgr::kAdded) return new CString(name);
+  if (failureCode != nullptr) *failureCode = QuarantineFailureCode(result);
+  return nullptr;
+}
+
 BOOL CRPOutImpl::DeleteQuarantineItem(CString* item) {
   if (item == nullptr || !m_pSectionMgr) return FALSE;
   return m_pSectionMgr->DeleteItem(*item);

@@ -47,6 +47,17 @@ int CServiceSectionMgr::Add(LPCWSTR path, LPCWSTR, DWORD, LPCWSTR source, LPCWST
   if (GetFileAttributesExW(path, GetFileExInfoStandard, &data) &&
       ((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) > kMostBytes)
     return kTooLarge;
+  return Store(path, nullptr, source, threat, name);
+}
+
+int CServiceSectionMgr::AddFile(HANDLE file, LPCWSTR path, LPCWSTR source, LPCWSTR threat, CString& name) {
+  LARGE_INTEGER size = {};
+  if (path == nullptr || file == nullptr || file == INVALID_HANDLE_VALUE) return kFileMissing;
+  if (GetFileSizeEx(file, &size) && static_cast<ULONGLONG>(size.QuadPart) > kMostBytes) return kTooLarge;
+  return Store(path, file, source, threat, name);
+}
+
+int CServiceSectionMgr::Store(LPCWSTR path, HANDLE file, LPCWSTR source, LPCWSTR threat, CString& name) {
   // A former path cut to fit would restore the file to another place (and make the store copy
   // whatever file has the cut name): such a file is refused.
   const CString formerPath = RecordablePath(path);
@@ -58,8 +69,8 @@ int CServiceSectionMgr::Add(LPCWSTR path, LPCWSTR, DWORD, LPCWSTR source, LPCWST
   CopyBoundedText(record->szSource, source);
   CopyBoundedText(record->szFormerPath, formerPath);
   CopyBoundedText(record->szThreat, threat);
-  if (!SB_AddItem(record.get(), m_hStore))
-    return GetLastError() == ERROR_DISK_FULL ? kDiskFull : kStoreRefused;
+  const BOOL added = file != nullptr ? SB_AddItemFromFile(record.get(), file, m_hStore) : SB_AddItem(record.get(), m_hStore);
+  if (!added) return GetLastError() == ERROR_DISK_FULL ? kDiskFull : kStoreRefused;
   record->szStoreName[kQuarantineTextChars - 1] = L'\0';
   name = record->szStoreName;
   return kAdded;

@@ -27,6 +27,9 @@ class CServiceSectionMgr : public CSectionMgr {
   // Stores a copy of the file (the caller removes the file itself); on kAdded `name` holds the
   // item's name inside the store. The second path and the number are not used.
   int Add(LPCWSTR path, LPCWSTR secondPath, DWORD number, LPCWSTR source, LPCWSTR threat, CString& name);
+  // The same for a file held open for reading: the copy is what the handle reads, `path` its
+  // former place.
+  int AddFile(HANDLE file, LPCWSTR path, LPCWSTR source, LPCWSTR threat, CString& name);
   // What the store answers for removing the item; 0 when the store cannot be opened.
   BOOL DeleteItem(LPCWSTR name);
 
@@ -37,6 +40,8 @@ class CServiceSectionMgr : public CSectionMgr {
  private:
   // Opens the store when its folder disappeared or no store is open; false without a store.
   bool EnsureStore();
+  // Stores the file (from the handle when one is given, else from the path).
+  int Store(LPCWSTR path, HANDLE file, LPCWSTR source, LPCWSTR threat, CString& name);
 
   CCriticalSection m_lock;  // serialises the calls into the store and its reopening
 };

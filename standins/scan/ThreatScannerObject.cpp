@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "FileByHandle.h"
 #include "SystemAreas.h"
 #include "ZipArchive.h"
 #include "ZynHandle.h"
@@ -49,45 +50,55 @@ bool IsDriveRoot(const std::wstring& path) {
   return path.size() == 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
 }
 
-bool WriteAt(HANDLE file, uint64_t offset, const void* data, DWORD length) {
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(offset);
-  DWORD written = 0;
-  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && WriteFile(file, data, length, &written, nullptr) &&
-         written == length;
+// Reads or writes at an offset whatever the handle's mode (an overlapped one is waited for).
+bool TransferAt(HANDLE file, uint64_t offset, void* data, DWORD length, DWORD& done, bool write) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  const ZynKernelHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  at.hEvent = event.Get();
+  done = 0;
+  const BOOL started = write ? WriteFile(file, data, length, &done, &at) : ReadFile(file, data, length, &done, &at);
+  if (started) return true;
+  if (GetLastError() == ERROR_HANDLE_EOF) return !write;
+  if (GetLastError() != ERROR_IO_PENDING) return false;
+  return GetOverlappedResult(file, &at, &done, TRUE) || (!write && GetLastError() == ERROR_HANDLE_EOF);
 }
 
-bool ReadAt(HANDLE file, uint64_t offset, void* data, DWORD length, DWORD& got) {
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(offset);
-  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && ReadFile(file, data, length, &got, nullptr);
-}
-
-// Removes the bytes [start, end) from the file; something of it must stay.
-bool CutRange(const std::wstring& path, uint64_t start, uint64_t end) {
-  ZynKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                             nullptr));
+// Removes the bytes [start, end) from the file held by `file` (its file pointer put back);
+// something of it must stay.
+bool CutRange(HANDLE file, uint64_t start, uint64_t end) {
   LARGE_INTEGER size{};
-  if (!file.IsValid() || !GetFileSizeEx(file.Get(), &size)) return false;
+  if (!GetFileSizeEx(file, &size)) return false;
   const uint64_t total = static_cast<uint64_t>(size.QuadPart);
   if (start >= end || end > total || end - start == total) return false;
   std::vector<char> buffer(ObjectScanner::kChunkBytes);
   for (uint64_t from = end; from < total;) {
-    DWORD got = 0;
-    if (!ReadAt(file.Get(), from, buffer.data(), static_cast<DWORD>(buffer.size()), got) || got == 0) return false;
-    if (!WriteAt(file.Get(), from - (end - start), buffer.data(), got)) return false;
+    DWORD got = 0, written = 0;
+    if (!TransferAt(file, from, buffer.data(), static_cast<DWORD>(buffer.size()), got, false) || got == 0) return false;
+    if (!TransferAt(file, from - (end - start), buffer.data(), got, written, true) || written != got) return false;
     from += got;
   }
+  const LARGE_INTEGER zero{};
+  LARGE_INTEGER pointer{};
+  if (!SetFilePointerEx(file, zero, &pointer, FILE_CURRENT)) return false;
   LARGE_INTEGER newEnd;
   newEnd.QuadPart = static_cast<LONGLONG>(total - (end - start));
-  return SetFilePointerEx(file.Get(), newEnd, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get());
+  const bool cut = SetFilePointerEx(file, newEnd, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  SetFilePointerEx(file, pointer, nullptr, FILE_BEGIN);
+  return cut;
 }
 
-bool DeleteObjectFile(const std::wstring& path) {
-  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(path.c_str());
-  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+// The object a result acts on: the caller's open file when it scanned one, else the path.
+ZynKernelHandle OpenToChange(const std::wstring& path) {
+  return ZynKernelHandle(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                     nullptr));
+}
+
+bool DeleteObjectFile(HANDLE file) {
+  filebyhandle::SetAttributes(file, FILE_ATTRIBUTE_NORMAL);
+  return filebyhandle::MarkForDeletion(file);
 }
 
 }  // namespace
@@ -172,7 +183,7 @@ void ThreatScannerObject::ScanHandle(HANDLE file, const wchar_t* path, int flag,
       result = ScanSource(source, kObjectFile, name, name, 0);
       m_members.Release();
     }
-    if (!name.empty()) Act(result, kObjectFile, name, name, name);
+    if (!name.empty()) Act(result, kObjectFile, file, name, name);
   }
   Output(result, verdict, action, threat);
 }
@@ -189,7 +200,11 @@ ThreatScannerObject::Result ThreatScannerObject::ScanPath(const std::wstring& fi
     result = ScanSource(source, kind, reportPath, name, 0);
     m_members.Release();
   }
-  Act(result, kind, file, reportPath, name);
+  if (result.outcome.verdict == kVerdictInfected && result.answer != kAnswerContinue && result.answer != kAnswerLeave &&
+      result.answer != kAnswerStop) {
+    const ZynKernelHandle changed(OpenToChange(file));
+    Act(result, kind, changed.Get(), reportPath, name);
+  }
   return result;
 }
 
@@ -328,22 +343,23 @@ ThreatScannerObject::Result ThreatScannerObject::ScanBootSector(const std::wstri
   return result;
 }
 
-void ThreatScannerObject::Act(Result& result, int kind, const std::wstring& file, const std::wstring& reportPath,
+void ThreatScannerObject::Act(Result& result, int kind, HANDLE file, const std::wstring& reportPath,
                               const std::wstring& name) {
   if (result.outcome.verdict != kVerdictInfected) return;
   const int answer = result.answer;
+  const bool held = file != nullptr && file != INVALID_HANDLE_VALUE;
   if (answer == kAnswerDisinfect || answer == kAnswerDisinfectOrDelete) {
-    if (Disinfect(file, result.outcome)) {
+    if (held && Disinfect(file, result.outcome)) {
       result.verdict = kVerdictDisinfected;
       result.action = kActionDisinfected;
-    } else if (answer == kAnswerDisinfectOrDelete && DeleteObjectFile(file)) {
+    } else if (answer == kAnswerDisinfectOrDelete && held && DeleteObjectFile(file)) {
       result.verdict = kVerdictDeleted;
       result.action = kActionDeleted;
     } else {
       result.action = kActionDisinfectFailed;
     }
   } else if (answer == kAnswerDelete) {
-    const bool deleted = DeleteObjectFile(file);
+    const bool deleted = held && DeleteObjectFile(file);
     result.verdict = deleted ? kVerdictDeleted : kVerdictInfected;
     result.action = deleted ? kActionDeleted : kActionDeleteFailed;
   } else {
@@ -352,14 +368,11 @@ void ThreatScannerObject::Act(Result& result, int kind, const std::wstring& file
   Report(kind, reportPath, name, 0, result.verdict, result.action, result.threat);
 }
 
-bool ThreatScannerObject::Disinfect(const std::wstring& file, ObjectOutcome outcome) {
+// Cuts each body match out of the file and scans it again, through the one handle.
+bool ThreatScannerObject::Disinfect(HANDLE file, ObjectOutcome outcome) {
   for (int round = 0; round < kMaxDisinfectRounds && outcome.bodyMatch; ++round) {
     if (!CutRange(file, outcome.matchStart, outcome.matchEnd)) return false;
-    ZynKernelHandle handle(CreateFileW(file.c_str(), GENERIC_READ,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
-    if (!handle.IsValid()) return false;
-    HandleSource source(handle.Get(), HandleSource::Owner::kEngine);
+    HandleSource source(file);
     RandomChunks chunks(source);
     outcome = m_scanner.Scan(chunks, source.Size(), m_abort, nullptr);
     if (outcome.verdict == kVerdictClean) return true;

@@ -63,9 +63,11 @@ class ThreatScannerObject final : public IThreatScanner {
   Result ScanArchiveEntry(ZipArchive& zip, const ZipEntry& entry, const std::wstring& path,
                           const std::wstring& name, int depth);
   bool OpenArchiveEntry(ZipArchive& zip, const ZipEntry& entry);
-  void Act(Result& result, int kind, const std::wstring& file, const std::wstring& reportPath,
+  // Disinfects or deletes the object through `file` (the caller's handle, or one opened on the
+  // scanned path), as the callback answered.
+  void Act(Result& result, int kind, HANDLE file, const std::wstring& reportPath,
            const std::wstring& name);
-  bool Disinfect(const std::wstring& file, ObjectOutcome outcome);
+  bool Disinfect(HANDLE file, ObjectOutcome outcome);
   int Report(int kind, const std::wstring& path, const std::wstring& name, int depth, int verdict, int action,
              const std::string& threat);
   bool IsSkipped(const std::wstring& path, int flag) const;
