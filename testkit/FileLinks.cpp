@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "ZynHandle.h"
+
 namespace zyntest {
 
 namespace {
@@ -17,8 +19,7 @@ bool IsLink(const std::wstring& path) {
 
 // The Unix name of a Windows path, under Wine; empty elsewhere.
 std::string UnixName(const std::wstring& path) {
-  const auto unixName = reinterpret_cast<UnixNameFn>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  const auto unixName = ZynGetProc<UnixNameFn>(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
   if (unixName == nullptr) return std::string();
   char* name = unixName(path.c_str());
   if (name == nullptr) return std::string();
@@ -59,6 +60,14 @@ void RemoveFolderLink(const std::wstring& link) {
     return;
   }
   RunUnix("/bin/rm -f " + unixLink, [&] { return GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; });
+}
+
+bool MoveFolderLink(const std::wstring& link, const std::wstring& target) {
+  if (!IsLink(link)) return false;
+  const std::string unixLink = UnixName(link), unixTarget = UnixName(target);
+  if (unixLink.empty() || unixTarget.empty()) return MoveFileExW(link.c_str(), target.c_str(), 0) && IsLink(target);
+  if (unixLink.find(' ') != std::string::npos || unixTarget.find(' ') != std::string::npos) return false;
+  return RunUnix("/bin/mv -n " + unixLink + " " + unixTarget, [&] { return IsLink(target); });
 }
 
 }  // namespace zyntest

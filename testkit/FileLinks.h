@@ -12,5 +12,8 @@ namespace zyntest {
 bool MakeFolderLink(const std::wstring& link, const std::wstring& target);
 // Removes the link itself, never what it points to.
 void RemoveFolderLink(const std::wstring& link);
+// Gives the link itself the name `target` (which must not exist), as Windows moves a reparse
+// point; Wine's own move would move what it points to.
+bool MoveFolderLink(const std::wstring& link, const std::wstring& target);
 
 }  // namespace zyntest

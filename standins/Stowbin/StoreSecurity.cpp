@@ -12,7 +12,6 @@ namespace {
 constexpr wchar_t kFolderSddl[] = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;0x1200A9;;;BU)";
 constexpr wchar_t kIndexSddl[] = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)";
 constexpr wchar_t kMutexSddl[] = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)";
-constexpr wchar_t kTrustedInstaller[] = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
 
 SecurityDescriptor FromSddl(const wchar_t* sddl) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -25,23 +24,6 @@ SecurityDescriptor FromSddl(const wchar_t* sddl) {
 }  // namespace
 
 SecurityDescriptor StoreFolderSecurity() { return FromSddl(kFolderSddl); }
-
-bool IsOwnedBySystem(HANDLE object) {
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                      &descriptor) != ERROR_SUCCESS)
-    return false;
-  const SecurityDescriptor held(descriptor);
-  for (const wchar_t* trusted : {L"S-1-5-18", L"S-1-5-32-544", kTrustedInstaller}) {
-    PSID sid = nullptr;
-    if (!ConvertStringSidToSidW(trusted, &sid)) continue;
-    const bool same = owner != nullptr && EqualSid(owner, sid);
-    LocalFree(sid);
-    if (same) return true;
-  }
-  return false;
-}
 SecurityDescriptor IndexFileSecurity() { return FromSddl(kIndexSddl); }
 SecurityDescriptor StoreMutexSecurity() { return FromSddl(kMutexSddl); }
 

@@ -22,7 +22,3 @@ SecurityDescriptor StoreMutexSecurity();
 // Makes the administrators the folder's owner and sets its DACL (protected from what its parent
 // would pass on). A Win32 error code.
 DWORD ApplyStoreFolderSecurity(const std::wstring& folder);
-
-// True when the file or folder the handle holds belongs to the system: LocalSystem, the
-// Administrators or TrustedInstaller own it (no plain user could have made it).
-bool IsOwnedBySystem(HANDLE object);

@@ -11,6 +11,7 @@
 #include "FileByHandle.h"
 #include "FileContent.h"
 #include "ItemFile.h"
+#include "PipeSecurity.h"
 #include "StoreIndex.h"
 #include "StoreSecurity.h"
 
@@ -66,7 +67,7 @@ bool HasNoUserLinkOnTheWay(const std::wstring& path) {
     const ZynKernelHandle link(CreateFileW(folder.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!link || !IsOwnedBySystem(link.Get())) return false;
+    if (!link || !IsOwnedByPrivilegedAccount(link.Get(), SE_FILE_OBJECT)) return false;
   }
   return true;
 }
