@@ -1,0 +1,144 @@
+// What a local user can make the service do to files, tried against the running service: a list
+// (ToKill.dat, written by the main program as the user) that names a clean file and a file reached
+// through a link the user made, and on-access detections at paths longer than the scan context
+// once held, beside a clean file whose path is where the cut fell. Only the threats the user
+// asked to be handled are touched; the service is alive at the end.
+#include <FlApi.h>
+#include <RealtimeLog.h>
+#include <SectionMgr.h>
+#include <ToKillList.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ControlRequests.h"
+#include "EngineFixture.h"
+#include "FileLinks.h"
+#include "ServiceFolder.h"
+#include "TestFiles.h"
+
+namespace {
+
+using zyne2e::Answer;
+using zyne2e::Eventually;
+using zyne2e::kSomeProcess;
+using zyne2e::LinesOf;
+using zyne2e::ServiceFolder;
+using zyne2e::WorkFolder;
+
+constexpr DWORD kClientMs = 240000;
+constexpr DWORD kHandledMs = 30000;
+const wchar_t kDeleted[] = L"文件已删除";
+const std::string kLetter = "a letter of the user's, the size of a test threat";
+
+std::wstring LongForm(const std::wstring& path) { return L"\\\\?\\" + path; }
+
+class FileAttacks : public ::testing::Test {
+ protected:
+  FileAttacks() {
+    folder_.SetSetting(10, 0);  // infected files are handled without asking...
+    folder_.SetSetting(11, 0);  // ...and deleted when they cannot be cleaned
+    folder_.SetSetting(37, 0);  // every file, wherever it is
+  }
+  // The result the list task sent for `path` ("?" when none).
+  static std::wstring ResultFor(const std::wstring& output, const std::wstring& path) {
+    for (const std::wstring& line : LinesOf(output, L"RESULT ")) {
+      const size_t at = line.find(L'|') + 1;
+      if (line.compare(at, path.size() + 1, path + L"|") == 0) return line.substr(0, at - 1);
+    }
+    return L"?";
+  }
+  // The real-time protection log's outcome for `path`, once it holds one (empty after the wait).
+  std::wstring LoggedOutcome(const std::wstring& path) const {
+    std::wstring outcome;
+    Eventually(
+        [&] {
+          RealtimeLogMap records;
+          RealtimeLog::ReadDayFile(folder_.TodayRealtimeLog().c_str(), records);
+          for (const auto& item : records)
+            if (item.second.path.CompareNoCase(path.c_str()) == 0) outcome = static_cast<LPCWSTR>(item.second.outcome);
+          return !outcome.empty();
+        },
+        kHandledMs);
+    return outcome;
+  }
+
+  ServiceFolder folder_;
+};
+
+// The list names a threat (removed), a clean file (the engine finds nothing: kept) and a threat
+// reached through a link to another folder (not the object the path names: kept); one copy goes
+// to the store.
+TEST_F(FileAttacks, TheListTaskRemovesOnlyAThreatItFindsAtThePathNamed) {
+  WorkFolder work{L"zyn_e2e_listed"};
+  WorkFolder elsewhere{L"zyn_e2e_elsewhere"};
+  const std::wstring threat = work / L"eicar.com", clean = work / L"letter.txt";
+  ASSERT_TRUE(zyntest::WriteBytes(threat, enginetest::EicarBytes()));
+  ASSERT_TRUE(zyntest::WriteBytes(clean, kLetter));
+  ASSERT_TRUE(zyntest::WriteBytes(elsewhere / L"eicar.com", enginetest::EicarBytes()));
+  ASSERT_TRUE(zyntest::MakeFolderLink(work / L"linked", elsewhere.Path().substr(0, elsewhere.Path().size() - 1)));
+  const std::wstring linked = work / L"linked\\eicar.com";
+  ASSERT_TRUE(folder_.StartService());
+  const int storedBefore = CSectionMgr().CountItems();
+  {
+    CToKillListWriter writer((folder_ / L"ToKill.dat").c_str());
+    for (const std::wstring& path : {threat, clean, linked}) ASSERT_TRUE(writer.Add(path.c_str(), L"EICAR-Test-File"));
+    ASSERT_TRUE(writer.Finish());
+  }
+  const std::wstring out = folder_ / L"scan_client_list.out";
+  EXPECT_EQ(folder_.RunAs(L"e2e_scan_client.exe", L"Zynvg.exe",
+                          L"\"" + out + L"\" list \"" + (folder_ / L"ToKill.dat") + L"\"", kClientMs),
+            0u);
+  const std::wstring list = zyne2e::ReadUtf8File(out);
+  SCOPED_TRACE(std::string(list.begin(), list.end()));
+  EXPECT_EQ(ResultFor(list, threat), L"5");
+  EXPECT_EQ(ResultFor(list, clean), L"0");
+  EXPECT_EQ(ResultFor(list, linked), L"0");
+  EXPECT_FALSE(zyntest::Exists(threat));
+  EXPECT_EQ(zyntest::ReadBytes(clean), kLetter);
+  EXPECT_TRUE(zyntest::Exists(elsewhere / L"eicar.com"));
+  EXPECT_EQ(CSectionMgr().CountItems(), storedBefore + 1);
+  zyntest::RemoveFolderLink(work / L"linked");
+  EXPECT_TRUE(folder_.StopService());
+}
+
+// A clean "...\victim.txt" of exactly 259 characters, and test threats in "...\victim.txtZ\" and
+// at 403 characters: the clean file is never copied or removed, and each threat's outcome is what
+// happened to it on disk.
+TEST_F(FileAttacks, APathOf259CharactersAndMoreIsActedOnWholeOrNotAtAll) {
+  WorkFolder work{L"zyn_e2e_long", true};
+  std::wstring folder = work.Path() + L"a folder with a long name";
+  while (folder.size() < 200) folder += L"\\a folder with a long name";
+  folder += L"\\" + std::wstring(259 - folder.size() - 1 - 11, L'f');
+  const std::wstring victim = folder + L"\\victim.txt";
+  ASSERT_EQ(victim.size(), 259u);
+  ASSERT_TRUE(zyntest::WriteBytes(victim, kLetter));
+  const std::wstring beside = victim + L"Z\\evil.com";
+  std::wstring deep = folder + L"\\";
+  while (deep.size() < 403 - 9) deep += L'd';
+  deep += L"\\evil.com";
+  ASSERT_EQ(deep.size(), 403u);
+  for (const std::wstring& path : {beside, deep}) ASSERT_TRUE(zyntest::WriteBytes(LongForm(path), enginetest::EicarBytes()));
+  ASSERT_TRUE(folder_.StartService());
+  const std::wstring out = folder_ / L"onaccess_client.out";
+  ASSERT_EQ(folder_.RunAs(L"e2e_onaccess_client.exe", L"Zynvg.exe", L"\"" + out + L"\" on", kClientMs), 0u);
+  ASSERT_TRUE(zyne2e::WaitForOnAccessScanner(victim));
+  const int storedBefore = CSectionMgr().CountItems();
+
+  int copies = 0;
+  for (const std::wstring& path : {beside, deep}) {
+    SCOPED_TRACE(path.size());
+    EXPECT_EQ(Answer(kSomeProcess, kFlRequestForced, path), 2);
+    const std::wstring outcome = LoggedOutcome(path);
+    ASSERT_FALSE(outcome.empty());
+    const bool gone = !zyntest::Exists(LongForm(path));
+    EXPECT_EQ(gone, outcome == kDeleted);
+    copies += gone;
+    EXPECT_EQ(zyntest::ReadBytes(victim), kLetter);
+  }
+  EXPECT_EQ(CSectionMgr().CountItems(), storedBefore + copies);
+  EXPECT_TRUE(folder_.StopService());
+}
+
+}  // namespace
