@@ -97,6 +97,7 @@ void ZBPEParser::ParseHeaders() {
   m_fileSize = static_cast<ULONGLONG>(size.QuadPart);
   m_md5.Init();
   m_fileMd5Taken = false;
+  m_imageInOrder = false;
   m_window.reset(static_cast<BYTE*>(ZBAlloc(kWindowSize)));
   if (!m_window) ZB_THROW_SYS(L"申请内存失败");
   m_windowLength = 0;
@@ -147,6 +148,7 @@ void ZBPEParser::ParseHeaders() {
   const ULONGLONG end = static_cast<ULONGLONG>(last.PointerToRawData) + last.SizeOfRawData;
   m_overlaySize = m_fileSize > end ? m_fileSize - end : 0;
   m_format = ZBPE_VALID;
+  StartImageInOrder();
 }
 
 void ZBPEParser::ReadOptionalHeader(ULONGLONG offset) {

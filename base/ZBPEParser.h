@@ -191,6 +191,7 @@ class ZBPEParser : public ZBFileReader, public ZBRvaMapper {
   void ReadWindowed(void* buffer, ULONGLONG offset, DWORD length);
   void ReadFromFile(void* buffer, DWORD length, ULONGLONG offset);
   void HashGap(BYTE* buffer, DWORD length, ULONGLONG offset);
+  void HashOnTo(ULONGLONG end);
   void Seek(ULONGLONG offset);
   void ReadExact(void* buffer, DWORD length);
   DWORD DirectoryOffset(DWORD index) const;
@@ -202,6 +203,12 @@ class ZBPEParser : public ZBFileReader, public ZBRvaMapper {
   void ReadTls(IMAGE_TLS_DIRECTORY64* tls);
   void CollectTraits(ZBEntryTraits* traits);
   void HashImage(BYTE digest[ZBMD5::kDigestSize]);
+  void HashImageHeaders(ZBMD5& md5) const;
+  static DWORD ImageBytes(const IMAGE_SECTION_HEADER& section);
+  void StartImageInOrder();
+  void FeedFileDigest(const BYTE* bytes, ULONGLONG offset, DWORD length);
+  void FeedImageDigest(const BYTE* bytes, ULONGLONG offset, DWORD length);
+  void FinishImageInOrder(BYTE digest[ZBMD5::kDigestSize]);
   void BindResources();
   bool IsPe32Plus() const { return m_magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC; }
 
@@ -217,6 +224,12 @@ class ZBPEParser : public ZBFileReader, public ZBRvaMapper {
   ULONGLONG m_nextOffset = 0;
   bool m_fileMd5Taken = false;
   BYTE m_fileMd5[ZBMD5::kDigestSize] = {};
+  // With hashing on and the sections' bytes in file order, the image digest takes them as the
+  // file digest does, so that both come from one read of the file.
+  bool m_imageInOrder = false;
+  ZBMD5 m_imageMd5;
+  DWORD m_imageSection = 0;  // the next section whose bytes the image digest takes
+  ULONGLONG m_imageEnd = 0;  // where the last of them end
 
   // Parsed headers.
   DWORD m_format = ZBPE_NONE;

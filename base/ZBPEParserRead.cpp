@@ -41,7 +41,7 @@ void ZBPEParser::HashGap(BYTE* buffer, DWORD length, ULONGLONG offset) {
   if (size == 0) size = block;
   while (gap) {
     ReadExact(piece, size);
-    m_md5.Update(piece, size);
+    FeedFileDigest(piece, m_hashedUpTo, size);
     m_hashedUpTo += size;
     gap -= size;
     size = block;
@@ -59,7 +59,7 @@ void ZBPEParser::ReadFromFile(void* buffer, DWORD length, ULONGLONG offset) {
   const ULONGLONG end = offset + length;
   if (m_hashWhileReading && end > m_hashedUpTo) {
     const DWORD skip = static_cast<DWORD>(m_hashedUpTo - offset);
-    m_md5.Update(bytes + skip, length - skip);
+    FeedFileDigest(bytes + skip, m_hashedUpTo, length - skip);
     m_hashedUpTo = end;
   }
 }
@@ -122,22 +122,51 @@ BOOL ZBPEParser::Read(void* buffer, DWORD length, ULONGLONG offset, DWORD* read)
   return TRUE;
 }
 
+// The bytes [offset, offset + length), next in file order, go to the file digest and, while it
+// follows the file, to the image digest.
+void ZBPEParser::FeedFileDigest(const BYTE* bytes, ULONGLONG offset, DWORD length) {
+  m_md5.Update(bytes, length);
+  FeedImageDigest(bytes, offset, length);
+}
+
+void ZBPEParser::FeedImageDigest(const BYTE* bytes, ULONGLONG offset, DWORD length) {
+  const ULONGLONG end = offset + length;
+  for (; m_imageInOrder && m_imageSection < m_sectionCount; ++m_imageSection) {
+    const IMAGE_SECTION_HEADER& s = m_sections[m_imageSection];
+    if (ImageBytes(s) == 0) continue;
+    const ULONGLONG from = s.PointerToRawData, to = from + ImageBytes(s);
+    if (from >= end) return;
+    if (to > offset) {
+      const ULONGLONG take = from > offset ? from : offset;
+      const ULONGLONG upTo = to < end ? to : end;
+      m_imageMd5.Update(bytes + (take - offset), static_cast<DWORD>(upTo - take));
+    }
+    if (to > end) return;
+  }
+}
+
+// Reads and hashes [m_hashedUpTo, end) in window-sized blocks, leaving the last in the window.
+void ZBPEParser::HashOnTo(ULONGLONG end) {
+  if (m_hashedUpTo >= end) return;
+  Seek(m_hashedUpTo);
+  BYTE* window = m_window.get();
+  while (m_hashedUpTo < end) {
+    const ULONGLONG left = end - m_hashedUpTo;
+    const DWORD size = left < kWindowSize ? static_cast<DWORD>(left) : kWindowSize;
+    m_windowLength = 0;
+    ReadExact(window, size);
+    FeedFileDigest(window, m_hashedUpTo, size);
+    m_windowStart = m_hashedUpTo;
+    m_windowLength = size;
+    m_hashedUpTo += size;
+  }
+}
+
 BOOL ZBPEParser::GetFileMd5(BYTE digest[ZBMD5::kDigestSize]) {
   return ZBCallBoundary([&] {
     RequireWindow();
     if (!m_fileMd5Taken) {
-      Seek(m_hashedUpTo);
-      BYTE* window = m_window.get();
-      while (m_hashedUpTo < m_fileSize) {
-        const ULONGLONG left = m_fileSize - m_hashedUpTo;
-        const DWORD size = left < kWindowSize ? static_cast<DWORD>(left) : kWindowSize;
-        m_windowLength = 0;
-        ReadExact(window, size);
-        m_md5.Update(window, size);
-        m_windowStart = m_hashedUpTo;
-        m_windowLength = size;
-        m_hashedUpTo += size;
-      }
+      HashOnTo(m_fileSize);
       m_md5.Final(m_fileMd5);
       m_fileMd5Taken = true;
     }

@@ -123,18 +123,13 @@ BOOL ZBPEParser::GetEntryTraits(ZBEntryTraits* traits) {
 // min(VirtualSize, SizeOfRawData) bytes; the CheckSum and the overlay stay outside.
 void ZBPEParser::HashImage(BYTE digest[ZBMD5::kDigestSize]) {
   RequireValid();
+  if (m_imageInOrder) return FinishImageInOrder(digest);
   ZBMD5 md5;
-  md5.Update(&m_fileHeader.NumberOfSections, sizeof(WORD));
-  md5.Update(&m_fileHeader.TimeDateStamp, sizeof(DWORD));
-  md5.Update(&m_fileHeader.SizeOfOptionalHeader, sizeof(WORD));
-  md5.Update(&m_entryPoint, sizeof(DWORD));
-  md5.Update(&m_optional.NumberOfRvaAndSizes, sizeof(DWORD));
-  md5.Update(m_directories, m_directoryCount * sizeof(IMAGE_DATA_DIRECTORY));
-  md5.Update(m_sections, m_sectionCount * sizeof(IMAGE_SECTION_HEADER));
+  HashImageHeaders(md5);
   BYTE* window = m_window.get();
   for (DWORD i = 0; i < m_sectionCount; ++i) {
     const IMAGE_SECTION_HEADER& s = m_sections[i];
-    const DWORD m = s.Misc.VirtualSize < s.SizeOfRawData ? s.Misc.VirtualSize : s.SizeOfRawData;
+    const DWORD m = ImageBytes(s);
     ULONGLONG at = s.PointerToRawData;
     DWORD size = m % kImageBlock;
     for (DWORD left = m; left; left -= size, at += size, size = kImageBlock) {
@@ -147,6 +142,50 @@ void ZBPEParser::HashImage(BYTE digest[ZBMD5::kDigestSize]) {
     }
   }
   md5.Final(digest);
+}
+
+DWORD ZBPEParser::ImageBytes(const IMAGE_SECTION_HEADER& s) {
+  return s.Misc.VirtualSize < s.SizeOfRawData ? s.Misc.VirtualSize : s.SizeOfRawData;
+}
+
+void ZBPEParser::HashImageHeaders(ZBMD5& md5) const {
+  md5.Update(&m_fileHeader.NumberOfSections, sizeof(WORD));
+  md5.Update(&m_fileHeader.TimeDateStamp, sizeof(DWORD));
+  md5.Update(&m_fileHeader.SizeOfOptionalHeader, sizeof(WORD));
+  md5.Update(&m_entryPoint, sizeof(DWORD));
+  md5.Update(&m_optional.NumberOfRvaAndSizes, sizeof(DWORD));
+  md5.Update(m_directories, m_directoryCount * sizeof(IMAGE_DATA_DIRECTORY));
+  md5.Update(m_sections, m_sectionCount * sizeof(IMAGE_SECTION_HEADER));
+}
+
+// The image digest follows the file digest when hashing is on, everything hashed so far is in the
+// window (the headers' first read), and the sections' bytes lie in table order without overlap
+// inside the file; otherwise each section is read for it on its own.
+void ZBPEParser::StartImageInOrder() {
+  m_imageInOrder = false;
+  if (!m_hashWhileReading || m_windowStart != 0 || m_windowLength != m_hashedUpTo) return;
+  ULONGLONG previousEnd = 0;
+  for (DWORD i = 0; i < m_sectionCount; ++i) {
+    const IMAGE_SECTION_HEADER& s = m_sections[i];
+    const DWORD m = ImageBytes(s);
+    if (m == 0) continue;
+    const ULONGLONG end = static_cast<ULONGLONG>(s.PointerToRawData) + m;
+    if (s.PointerToRawData < previousEnd || end > m_fileSize) return;
+    previousEnd = end;
+  }
+  m_imageMd5.Init();
+  HashImageHeaders(m_imageMd5);
+  m_imageSection = 0;
+  m_imageEnd = previousEnd;
+  m_imageInOrder = true;
+  FeedImageDigest(m_window.get(), 0, static_cast<DWORD>(m_hashedUpTo));  // what the file digest has
+}
+
+// Reads on to the end of the last section's bytes, as the whole-file digest would.
+void ZBPEParser::FinishImageInOrder(BYTE digest[ZBMD5::kDigestSize]) {
+  HashOnTo(m_imageEnd);
+  m_imageInOrder = false;
+  m_imageMd5.Final(digest);
 }
 
 BOOL ZBPEParser::ComputeImageMd5(BYTE digest[ZBMD5::kDigestSize]) {

@@ -7,83 +7,28 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "BenchClock.h"
+#include "BarePipe.h"
 #include "FlApi.h"
 #include "FlControlProtocol.h"
 
 namespace {
 
 const WCHAR kServiceKey[] = L"SYSTEM\\CurrentControlSet\\Services\\bdfsfltr";
-const WCHAR kBarePipe[] = L"\\\\.\\pipe\\fl_bench_bare";
 constexpr int kRequests = 500;
 constexpr int kRounds = 5;
-
-double Seconds() {
-  LARGE_INTEGER frequency, counter;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 LONG WINAPI Allow(ULONG, ULONG, const WCHAR*, HANDLE*, ULONG_PTR, ULONG_PTR, ULONG_PTR, ULONG_PTR,
                   ULONG) {
   return 1;
 }
 
-// The reference: one pipe instance at a time, answering each message with a reply at once.
-void ServeBare(int requests) {
-  std::vector<BYTE> message(sizeof(FlControlRequest) + kFlControlMaxPathChars * sizeof(WCHAR));
-  for (int i = 0; i < requests; ++i) {
-    HANDLE pipe = CreateNamedPipeW(kBarePipe, PIPE_ACCESS_DUPLEX,
-                                   PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
-                                   sizeof(FlControlReply), static_cast<DWORD>(message.size()), 0,
-                                   nullptr);
-    ConnectNamedPipe(pipe, nullptr);
-    DWORD done = 0;
-    ReadFile(pipe, message.data(), static_cast<DWORD>(message.size()), &done, nullptr);
-    const FlControlReply reply{kFlControlMagic, kFlAnswered, 1, 0, 1};
-    WriteFile(pipe, &reply, sizeof reply, &done, nullptr);
-    FlushFileBuffers(pipe);
-    DisconnectNamedPipe(pipe);
-    CloseHandle(pipe);
-  }
-}
-
-bool SendBare(const std::wstring& path) {
-  HANDLE pipe = INVALID_HANDLE_VALUE;
-  while ((pipe = CreateFileW(kBarePipe, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                             nullptr)) == INVALID_HANDLE_VALUE)
-    WaitNamedPipeW(kBarePipe, 1000);
-  DWORD mode = PIPE_READMODE_MESSAGE;
-  SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
-  std::vector<BYTE> message(sizeof(FlControlRequest) + path.size() * sizeof(WCHAR));
-  const FlControlRequest head{kFlControlMagic, 1, 0, static_cast<ULONG>(path.size())};
-  memcpy(message.data(), &head, sizeof head);
-  memcpy(message.data() + sizeof head, path.data(), path.size() * sizeof(WCHAR));
-  DWORD done = 0;
-  FlControlReply reply{};
-  const bool ok = WriteFile(pipe, message.data(), static_cast<DWORD>(message.size()), &done, nullptr) &&
-                  ReadFile(pipe, &reply, sizeof reply, &done, nullptr);
-  CloseHandle(pipe);
-  return ok;
-}
-
-double TimeBare(const std::wstring& path) {
-  std::thread server(ServeBare, kRequests);
-  const double start = Seconds();
-  for (int i = 0; i < kRequests; ++i) SendBare(path);
-  const double elapsed = Seconds() - start;
-  server.join();
-  return elapsed / kRequests;
-}
-
 double TimeDriver(const std::wstring& path) {
   FlControlReply reply{};
-  const double start = Seconds();
+  const double start = zynbench::Seconds();
   for (int i = 0; i < kRequests; ++i) FlControlSend(1, 0, path, reply);
-  return (Seconds() - start) / kRequests;
+  return (zynbench::Seconds() - start) / kRequests;
 }
 
 }  // namespace
@@ -112,7 +57,7 @@ int main() {
   }
   double bare = 1e9, driver = 1e9;
   for (int round = 0; round < kRounds; ++round) {
-    bare = std::min(bare, TimeBare(file));
+    bare = std::min(bare, zynbench::BarePipeSecondsPerRequest(file, kRequests));
     driver = std::min(driver, TimeDriver(file));
   }
   FlStopDriver();

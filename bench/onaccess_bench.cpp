@@ -1,8 +1,9 @@
 // Requests through the filter driver's control pipe to the running service with protection on:
-// a clean file answered from the file-state cache, a new clean 1 MB file scanned while the
-// requester waits, and a file the check answers at once without scanning (an extension it does
-// not check). Prints each in microseconds and, last, "ratio: X" = plain request time / cached
-// request time (1 would mean the cache lookup adds nothing to a request).
+// a clean file answered from the file-state cache, against a bare named pipe round trip of the
+// same message (what bench/fl_request.sh measures), with beside them a new clean 1 MB file
+// scanned while the requester waits and a file the check answers at once without scanning (an
+// extension it does not check). Prints each in microseconds and, last, "ratio: X" = bare pipe
+// round trip / cached request time (1 would mean the driver and the check add nothing).
 #include <windows.h>
 
 #include <FlApi.h>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <string>
 
+#include "BarePipe.h"
+#include "BenchClock.h"
 #include "ControlRequests.h"
 #include "ServiceFolder.h"
 #include "TestFiles.h"
@@ -25,20 +28,13 @@ constexpr int kRounds = 3;
 constexpr int kLargeFiles = 30;
 constexpr size_t kLargeBytes = 1 << 20;
 
-double Seconds() {
-  LARGE_INTEGER frequency, counter;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // Seconds per request of `count` requests, or a negative figure when one got another answer.
 double TimeRequests(int count, ULONG flags, const std::wstring& path, LONG expected) {
-  const double start = Seconds();
+  const double start = zynbench::Seconds();
   for (int i = 0; i < count; ++i) {
     if (Answer(kSomeProcess, flags, path) != expected) return -1;
   }
-  return (Seconds() - start) / count;
+  return (zynbench::Seconds() - start) / count;
 }
 
 std::wstring LargeFile(const zyne2e::WorkFolder& work, int index) {
@@ -57,11 +53,11 @@ void WriteLargeFiles(const zyne2e::WorkFolder& work) {
 }
 
 double TimeLargeFiles(const zyne2e::WorkFolder& work) {
-  const double start = Seconds();
+  const double start = zynbench::Seconds();
   for (int i = 0; i < kLargeFiles; ++i) {
     if (Answer(kSomeProcess, kFlRequestForced, LargeFile(work, i)) != 1) return -1;
   }
-  return (Seconds() - start) / kLargeFiles;
+  return (zynbench::Seconds() - start) / kLargeFiles;
 }
 
 }  // namespace
@@ -82,10 +78,11 @@ int main() {
     printf("protection did not start\n");
     return 1;
   }
-  double cachedTime = 1e9, plainTime = 1e9;
+  double cachedTime = 1e9, plainTime = 1e9, bareTime = 1e9;
   for (int round = 0; round < kRounds; ++round) {
     cachedTime = std::min(cachedTime, TimeRequests(kRequests, 0, cached, 1));
     plainTime = std::min(plainTime, TimeRequests(kRequests, 0, plain, 13));
+    bareTime = std::min(bareTime, zynbench::BarePipeSecondsPerRequest(cached, kRequests));
   }
   const double largeTime = TimeLargeFiles(work);
   folder.StopService();
@@ -93,9 +90,10 @@ int main() {
     printf("a request got an unexpected answer\n");
     return 1;
   }
-  printf("cached clean file:       %.1f us per request\n", cachedTime * 1e6);
+  printf("bare pipe round trip:     %.1f us per request\n", bareTime * 1e6);
+  printf("cached clean file:        %.1f us per request\n", cachedTime * 1e6);
+  printf("answered without a scan:  %.1f us per request\n", plainTime * 1e6);
   printf("uncached clean 1 MB file: %.1f us per 1 MB file\n", largeTime * 1e6);
-  printf("answered without a scan: %.1f us per request\n", plainTime * 1e6);
-  printf("ratio: %.2f\n", plainTime / cachedTime);
+  printf("ratio: %.2f\n", bareTime / cachedTime);
   return 0;
 }

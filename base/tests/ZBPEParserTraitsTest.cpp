@@ -216,3 +216,43 @@ TEST(ZBPEParserResources, SignatureResourceSizeAndData) {
   EXPECT_TRUE(otherImage.parser.GetSignatureResource(nullptr, &size));
   EXPECT_EQ(size, 0u);
 }
+
+// With hashing on, the image digest is taken from the reads of the file digest: the same digest
+// as a parser that reads each section for it, whatever was read before, and the file digest
+// stays the whole file's; sections whose bytes overlap are read for it on their own.
+TEST(ZBPEParserImageDigest, FromTheFileDigestsReadsWhateverCameBefore) {
+  PeBuilder builder;
+  builder.AddSection(".text", kCodeSection, Bytes(100000, 0xC3));
+  builder.AddSection(".data", kDataSection, Bytes(150000, 0x5A), 140000);
+  builder.AddSection(".rdata", kDataSection, Bytes(0x300, 0x11));
+  builder.SetEntry(0, 0x10);
+  builder.SetOverlay(Bytes(70000, 9));
+  Bytes inOrder = builder.Build();
+  Bytes overlapping = inOrder;
+  const PeOffsets& offsets = builder.Offsets();
+  const DWORD secondRaw = offsets.sectionTable + 40 + 20;  // PointerToRawData of section 1
+  memcpy(&overlapping[secondRaw], &offsets.sectionRaw[0], sizeof(DWORD));
+  for (const Bytes& bytes : {inOrder, overlapping}) {
+    const Digest expected = ImageDigest(bytes);
+    {
+      ParsedImage unhashed(bytes, FALSE);
+      BYTE digest[16];
+      ASSERT_TRUE(unhashed.parser.ComputeImageMd5(digest));
+      EXPECT_EQ(ToDigest(digest), expected);
+    }
+    for (const ULONGLONG before : {ULONGLONG{0}, ULONGLONG{120000}, ULONGLONG{bytes.size() - 8}}) {
+      ParsedImage image(bytes);
+      BYTE digest[16], scratch[8];
+      ASSERT_TRUE(image.parser.ReadCached(scratch, before, sizeof(scratch)));
+      ASSERT_TRUE(image.parser.ComputeImageMd5(digest));
+      EXPECT_EQ(ToDigest(digest), expected) << before;
+      ASSERT_TRUE(image.parser.GetFileMd5(digest));
+      EXPECT_EQ(ToDigest(digest), ReferenceMd5(bytes)) << before;
+    }
+    ParsedImage digestFirst(bytes);
+    BYTE digest[16];
+    ASSERT_TRUE(digestFirst.parser.GetFileMd5(digest));
+    ASSERT_TRUE(digestFirst.parser.ComputeImageMd5(digest));
+    EXPECT_EQ(ToDigest(digest), expected);
+  }
+}

@@ -5,6 +5,7 @@
 
 #include "IScanTaskEvents.h"
 #include "ScanTaskEngine.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -178,12 +179,12 @@ void CZynScanner::WalkFolder(const CString& path) {
 void CZynScanner::ScanOneFile(const CString& path) {
   IScanTaskEvents* events = m_events.GetEvents();
   if (!events || !events->BeforeFile(path)) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      CloseHandle(file);  // proven readable; the engine opens it itself
+    // The open that proves the file readable is the one the engine reads it through.
+    const ZynKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (file.IsValid()) {
       InterlockedIncrement64(&m_fileCounter);
-      if (HasInstance()) m_engine->engine->ScanFile(m_engine->instance, path, L"", 0, nullptr);
+      if (HasInstance()) m_engine->engine->ScanHandle(m_engine->instance, file.Get(), path, 0, nullptr);
     }
   }
   if (events) events->AfterFile(path);

@@ -1,234 +1,256 @@
 #include "BodyMatcher.h"
 
 #include <algorithm>
-#include <deque>
+#include <cstring>
 
 namespace scanengine {
 
 namespace {
 
-constexpr size_t kMaxChainEnds = 32;  // remembered ends of one part with a bounded gap after it
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t value;
+  memcpy(&value, p, sizeof(value));
+  return value;
+}
+
+inline bool BitSet(const uint32_t* bits, uint32_t bit) { return (bits[bit >> 5] >> (bit & 31)) & 1; }
 
 }  // namespace
 
-BodyMatcher::BodyMatcher(const SignatureSet& set) : m_set(set) {
-  // The trie of all anchors, with the outputs of each node.
-  std::vector<std::vector<Output>> own(1);
-  std::vector<std::array<uint32_t, 256>> children(1);
-  children[0].fill(0);
-  m_partBase.reserve(set.bodies.size() + 1);
-  uint32_t partIndex = 0;
-  for (uint32_t s = 0; s < set.bodies.size(); ++s) {
-    m_partBase.push_back(partIndex);
-    const BodySignature& body = set.bodies[s];
-    partIndex += static_cast<uint32_t>(body.parts.size());
-    for (uint16_t p = 0; p < body.parts.size(); ++p) {
-      const BodyPart& part = body.parts[p];
-      m_maxPartLength = std::max(m_maxPartLength, part.tokens.size());
-      uint32_t node = 0;
-      for (uint16_t i = 0; i < part.anchorLength; ++i) {
-        const uint8_t byte = static_cast<uint8_t>(part.tokens[part.anchorOffset + i]);
-        if (children[node][byte] == 0) {
-          children[node][byte] = static_cast<uint32_t>(children.size());
-          children.emplace_back();
-          children.back().fill(0);
-          own.emplace_back();
-        }
-        node = children[node][byte];
-      }
-      own[node].push_back(Output{s, p});
-    }
-  }
-  m_partBase.push_back(partIndex);
+BodyScan::BodyScan(const SignatureDatabase& database) : m_database(database) {}
 
-  // Failure links breadth first, turning the trie into the full transition table.
-  const size_t count = children.size();
-  std::vector<uint32_t> failure(count, 0);
-  m_dictionary.assign(count, 0);
-  m_delta.assign(count * 256, 0);
-  std::deque<uint32_t> queue;
-  for (unsigned b = 0; b < 256; ++b) {
-    const uint32_t child = children[0][b];
-    m_delta[b] = child;
-    if (child != 0) queue.push_back(child);
-  }
-  while (!queue.empty()) {
-    const uint32_t node = queue.front();
-    queue.pop_front();
-    const uint32_t fail = failure[node];
-    m_dictionary[node] = !own[fail].empty() ? fail : m_dictionary[fail];
-    for (unsigned b = 0; b < 256; ++b) {
-      const uint32_t child = children[node][b];
-      if (child != 0) {
-        failure[child] = m_delta[fail * 256 + b];
-        m_delta[node * 256 + b] = child;
-        queue.push_back(child);
-      } else {
-        m_delta[node * 256 + b] = m_delta[fail * 256 + b];
-      }
-    }
-  }
-  m_outputBegin.reserve(count + 1);
-  for (const std::vector<Output>& outputs : own) {
-    m_outputBegin.push_back(static_cast<uint32_t>(m_outputs.size()));
-    m_outputs.insert(m_outputs.end(), outputs.begin(), outputs.end());
-  }
-  m_outputBegin.push_back(static_cast<uint32_t>(m_outputs.size()));
-  m_reports.resize(count);
-  for (uint32_t state = 0; state < count; ++state)
-    m_reports[state] = HasOutputs(state) || m_dictionary[state] != 0;
-}
-
-size_t BodyMatcher::Advance(uint32_t& state, const uint8_t* data, size_t from, size_t length) const {
-  const uint32_t* delta = m_delta.data();
-  const uint8_t* reports = m_reports.data();
-  uint32_t current = state;
-  size_t i = from;
-  while (i < length) {
-    if (current == 0) {  // the root stays the root until a byte that begins some anchor
-      while (i < length && delta[data[i]] == 0) ++i;
-      if (i == length) break;
-    }
-    current = delta[current * 256u + data[i++]];
-    if (reports[current]) break;
-  }
-  state = current;
-  return i;
-}
-
-BodyScan::BodyScan(const BodyMatcher& matcher) : m_matcher(matcher), m_ends(matcher.PartCount()) {}
-
-void BodyScan::Reset(uint64_t size, int64_t entryPoint) {
+void BodyScan::Reset(uint64_t size, int64_t entryPoint, BodyMatchSink& sink) {
+  m_sink = &sink;
+  m_done = false;
   m_size = size;
   m_entryPoint = entryPoint;
-  m_state = m_matcher.Start();
-  m_window.clear();
-  m_windowStart = 0;
+  m_chunk = nullptr;
+  m_chunkLength = 0;
+  m_chunkStart = 0;
+  m_history.clear();
+  m_scannedTo = 0;
   m_pending.clear();
-  for (uint32_t index : m_touched) m_ends[index].clear();
-  m_touched.clear();
-  m_matched = false;
-  m_match = BodyMatch();
+  if (!m_ends.empty()) m_ends.clear();
 }
 
 bool BodyScan::Feed(const uint8_t* data, size_t length) {
-  if (m_matched) return true;
-  const uint64_t first = m_windowStart + m_window.size();
-  m_window.insert(m_window.end(), data, data + length);
-  const uint64_t available = m_windowStart + m_window.size();
+  if (m_done) return false;
+  m_chunk = data;
+  m_chunkLength = length;
+  const uint64_t available = m_chunkStart + length;
 
-  // Candidates that waited for these bytes come first: they lie before the new hits.
-  std::vector<Candidate> waiting;
-  waiting.swap(m_pending);
-  for (const Candidate& candidate : waiting) {
-    const BodyPart& part = m_matcher.Set().bodies[candidate.signature].parts[candidate.part];
-    if (candidate.start + part.tokens.size() > available) m_pending.push_back(candidate);
-    else Verify(candidate);
-    if (m_matched) return true;
-  }
-
-  for (size_t next = 0; next < length;) {
-    next = m_matcher.Advance(m_state, data, next, length);
-    if (!m_matcher.Reports(m_state)) break;  // the bytes ran out before a hit
-    if (VerifyHits(first + next, available)) return true;
-  }
-  TrimWindow();
-  return false;
-}
-
-bool BodyScan::VerifyHits(uint64_t anchorEnd, uint64_t available) {
-  uint32_t state = m_matcher.HasOutputs(m_state) ? m_state : m_matcher.DictionaryLink(m_state);
-  for (; state != 0; state = m_matcher.DictionaryLink(state)) {
-    for (const BodyMatcher::Output* out = m_matcher.OutputsBegin(state); out != m_matcher.OutputsEnd(state); ++out) {
-      const BodyPart& part = m_matcher.Set().bodies[out->signature].parts[out->part];
-      const uint64_t reach = static_cast<uint64_t>(part.anchorOffset) + part.anchorLength;
-      if (anchorEnd < reach) continue;
-      const Candidate candidate{out->signature, out->part, anchorEnd - reach};
-      if (candidate.start + part.tokens.size() > available) m_pending.push_back(candidate);
+  // Candidates that waited for these bytes come first: they lie before the new ones.
+  if (!m_pending.empty()) {
+    std::vector<Candidate> waiting;
+    waiting.swap(m_pending);
+    for (const Candidate& candidate : waiting) {
+      if (m_done) break;
+      if (candidate.start + m_database.Part(candidate.part).tokenCount > available) m_pending.push_back(candidate);
       else Verify(candidate);
-      if (m_matched) return true;
     }
   }
-  return false;
+  // The positions just before the piece, which lacked the bytes of a four-byte anchor.
+  if (!m_done && m_scannedTo < m_chunkStart) {
+    uint8_t junction[2 * kLongAnchor];
+    const size_t before = static_cast<size_t>(m_chunkStart - m_scannedTo);  // < kLongAnchor
+    const size_t after = std::min<size_t>(length, kLongAnchor);
+    memcpy(junction, m_history.data() + m_history.size() - before, before);
+    memcpy(junction + before, data, after);
+    for (size_t k = 0; k < before && k + kLongAnchor <= before + after && !m_done; ++k) {
+      ScanOne(junction + k, kLongAnchor, m_scannedTo);
+      ++m_scannedTo;
+    }
+  }
+  if (!m_done && m_scannedTo >= m_chunkStart && available >= m_scannedTo + kLongAnchor) {
+    const size_t count = static_cast<size_t>(available - kLongAnchor + 1 - m_scannedTo);
+    ScanPositions(data + (m_scannedTo - m_chunkStart), count, m_scannedTo);
+    m_scannedTo += count;
+  }
+  KeepHistory();
+  return !m_done;
 }
 
-void BodyScan::TrimWindow() {
-  const size_t keep = m_matcher.MaxPartLength();
-  if (m_window.size() <= keep) return;
-  const size_t drop = m_window.size() - keep;
-  m_window.erase(m_window.begin(), m_window.begin() + drop);
-  m_windowStart += drop;
+void BodyScan::Finish() {
+  const uint64_t historyStart = m_chunkStart - m_history.size();
+  for (; !m_done && m_scannedTo < m_chunkStart && m_scannedTo >= historyStart; ++m_scannedTo) {
+    const size_t at = static_cast<size_t>(m_scannedTo - historyStart);
+    ScanOne(m_history.data() + at, m_history.size() - at, m_scannedTo);
+  }
+  m_pending.clear();
 }
 
-bool BodyScan::PartMatchesAt(const BodyPart& part, uint64_t start) const {
-  if (start < m_windowStart) return false;  // cannot happen: the window keeps the longest part
-  const uint8_t* bytes = m_window.data() + (start - m_windowStart);
-  const SignatureSet& set = m_matcher.Set();
-  for (size_t i = 0; i < part.tokens.size(); ++i) {
-    const SignatureToken token = part.tokens[i];
-    if (token < kClassBase ? bytes[i] != token : !ClassHas(set.classes[token - kClassBase], bytes[i]))
-      return false;
+// The positions [first, first + count) with four bytes each: one tight loop per kind of table
+// present, so that the filter's reads of many positions are under way at once.
+template <bool kShort, bool kByte>
+void BodyScan::ScanFast(const uint8_t* bytes, size_t count, uint64_t first) {
+  const uint32_t* filter = m_database.Filter();
+  const uint32_t filterBits = m_database.FilterBits();
+  const uint32_t* shortBits = m_database.ShortBits();
+  const uint32_t* byteSlots = m_database.ByteSlots();
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t key = Load32(bytes + i);
+    if (kShort && BitSet(shortBits, key & 0xFFFF)) ShortHits(key, first + i, bytes + i, i, count + 3 - i);
+    if (kByte && byteSlots[key & 0xFF] != byteSlots[(key & 0xFF) + 1]) ByteHits(key, first + i);
+    const FilterBitPair bits = FilterBitsOf(key, filterBits);
+    if (BitSet(filter, bits.first) && BitSet(filter, bits.second)) LongHits(key, first + i);
+    if (m_done) return;
+  }
+}
+
+void BodyScan::ScanPositions(const uint8_t* bytes, size_t count, uint64_t first) {
+  const bool hasShort = m_database.ShortBits() != nullptr, hasByte = m_database.ByteSlots() != nullptr;
+  if (hasShort && hasByte) ScanFast<true, true>(bytes, count, first);
+  else if (hasShort) ScanFast<true, false>(bytes, count, first);
+  else if (hasByte) ScanFast<false, true>(bytes, count, first);
+  else ScanFast<false, false>(bytes, count, first);
+}
+
+void BodyScan::ScanOne(const uint8_t* bytes, size_t available, uint64_t position) {
+  uint32_t key = 0;
+  memcpy(&key, bytes, std::min<size_t>(available, kLongAnchor));
+  if (const uint32_t* shortBits = m_database.ShortBits()) {
+    if (available >= 2 && BitSet(shortBits, key & 0xFFFF)) ShortHits(key, position, bytes, 0, available);
+  }
+  if (const uint32_t* byteSlots = m_database.ByteSlots()) {
+    if (!m_done && byteSlots[key & 0xFF] != byteSlots[(key & 0xFF) + 1]) ByteHits(key, position);
+  }
+  if (m_done || available < kLongAnchor) return;
+  const FilterBitPair bits = FilterBitsOf(key, m_database.FilterBits());
+  if (BitSet(m_database.Filter(), bits.first) && BitSet(m_database.Filter(), bits.second)) LongHits(key, position);
+}
+
+void BodyScan::LongHits(uint32_t key, uint64_t position) {
+  Candidates(m_database.LongSlots(), SlotHash(key) >> (32 - m_database.SlotBits()), key, 0xFFFFFFFF, position);
+}
+
+void BodyScan::ShortHits(uint32_t key, uint64_t position, const uint8_t* at, size_t before, size_t after) {
+  const uint32_t* slots = m_database.ShortSlots();
+  const uint32_t slot = key & 0xFFFF;
+  const AnchorEntry* entries = m_database.Entries();
+  for (uint32_t e = slots[slot]; e < slots[slot + 1] && !m_done; ++e) {
+    const AnchorEntry& entry = entries[e];
+    if ((key & (entry.length == 2 ? 0xFFFF : 0xFFFFFF)) != entry.key) continue;
+    const int extra = entry.extraOffset;
+    if (extra != 0 && extra >= -static_cast<int>(before) && extra < static_cast<int>(after) &&
+        at[extra] != entry.extraByte)
+      continue;  // the part's other literal byte differs: no need to read the part
+    Consider(entry.part, position);
+  }
+}
+
+void BodyScan::ByteHits(uint32_t key, uint64_t position) {
+  Candidates(m_database.ByteSlots(), key & 0xFF, key & 0xFF, 0xFF, position);
+}
+
+void BodyScan::Candidates(const uint32_t* slots, uint32_t slot, uint32_t key, uint32_t mask, uint64_t position) {
+  const AnchorEntry* entries = m_database.Entries();
+  for (uint32_t e = slots[slot]; e < slots[slot + 1] && !m_done; ++e) {
+    if ((key & mask) == entries[e].key) Consider(entries[e].part, position);
+  }
+}
+
+void BodyScan::Consider(uint32_t partIndex, uint64_t anchorAt) {
+  const PartRecord& part = m_database.Part(partIndex);
+  if (anchorAt < part.anchorOffset) return;
+  const BodyRecord& body = m_database.Body(part.signature);
+  if (body.target == TargetKind::PortableExecutable && m_entryPoint < 0) return;
+  const Candidate candidate{partIndex, anchorAt - part.anchorOffset};
+  if (partIndex == body.firstPart && !OffsetAllows(body, candidate.start)) return;
+  if (candidate.start + part.tokenCount > m_chunkStart + m_chunkLength) m_pending.push_back(candidate);
+  else Verify(candidate);
+}
+
+const uint8_t* BodyScan::Bytes(uint64_t start, size_t length) {
+  const uint64_t chunkEnd = m_chunkStart + m_chunkLength;
+  if (start >= m_chunkStart && start + length <= chunkEnd) return m_chunk + (start - m_chunkStart);
+  const uint64_t historyStart = m_chunkStart - m_history.size();
+  if (start < historyStart || start + length > chunkEnd) return nullptr;
+  const size_t fromHistory = static_cast<size_t>(std::min<uint64_t>(length, m_chunkStart - start));
+  const uint8_t* history = m_history.data() + (start - historyStart);
+  if (fromHistory == length) return history;
+  m_scratch.resize(length);
+  memcpy(m_scratch.data(), history, fromHistory);
+  memcpy(m_scratch.data() + fromHistory, m_chunk, length - fromHistory);
+  return m_scratch.data();
+}
+
+void BodyScan::Verify(const Candidate& candidate) {
+  const PartRecord& part = m_database.Part(candidate.part);
+  const uint8_t* bytes = Bytes(candidate.start, part.tokenCount);
+  if (bytes && PartMatches(part, bytes)) RecordPart(part, candidate.part, candidate.start);
+}
+
+bool BodyScan::PartMatches(const PartRecord& part, const uint8_t* bytes) const {
+  const SignatureToken* tokens = m_database.Tokens(part);
+  for (size_t i = 0; i < part.tokenCount; ++i) {
+    const SignatureToken token = tokens[i];
+    if (token < kClassBase ? bytes[i] != token : !ClassHas(m_database.Class(token), bytes[i])) return false;
   }
   return true;
 }
 
-bool BodyScan::OffsetAllows(const BodySignature& signature, uint64_t start) const {
-  if (signature.target == TargetKind::PortableExecutable && m_entryPoint < 0) return false;
+bool BodyScan::OffsetAllows(const BodyRecord& body, uint64_t start) const {
   int64_t base = 0;
-  switch (signature.offsetKind) {
+  switch (body.offsetKind) {
     case OffsetKind::Any: return true;
-    case OffsetKind::Absolute: base = signature.offset; break;
-    case OffsetKind::FromEnd: base = static_cast<int64_t>(m_size) - signature.offset; break;
-    case OffsetKind::FromEntryPoint: base = m_entryPoint + signature.offset; break;
+    case OffsetKind::Absolute: base = body.offset; break;
+    case OffsetKind::FromEnd: base = static_cast<int64_t>(m_size) - body.offset; break;
+    case OffsetKind::FromEntryPoint: base = m_entryPoint + body.offset; break;
   }
   const int64_t at = static_cast<int64_t>(start);
-  return at >= base && at - base <= static_cast<int64_t>(signature.shift);
+  return at >= base && at - base <= static_cast<int64_t>(body.shift);
 }
 
-void BodyScan::Verify(const Candidate& candidate) {
-  const BodySignature& signature = m_matcher.Set().bodies[candidate.signature];
-  const BodyPart& part = signature.parts[candidate.part];
-  if (!PartMatchesAt(part, candidate.start)) return;
-  RecordPart(signature, candidate.signature, candidate.part, candidate.start);
-}
-
-void BodyScan::RecordPart(const BodySignature& signature, uint32_t signatureIndex, uint16_t partIndex,
-                          uint64_t start) {
-  const BodyPart& part = signature.parts[partIndex];
-  const uint64_t end = start + part.tokens.size();
+void BodyScan::RecordPart(const PartRecord& part, uint32_t partIndex, uint64_t start) {
+  const BodyRecord& body = m_database.Body(part.signature);
+  const uint64_t end = start + part.tokenCount;
   uint64_t chainStart = start;
-  if (partIndex == 0) {
-    if (!OffsetAllows(signature, start)) return;
-  } else {
+  if (partIndex != body.firstPart) {
     // A chain of the previous parts must end within this part's gap before it.
-    const std::vector<PartEnd>& before = m_ends[m_matcher.PartBase(signatureIndex) + partIndex - 1];
-    const auto link = std::find_if(before.begin(), before.end(), [&](const PartEnd& e) {
-      return e.end <= start && start - e.end >= part.gapMin &&
-             (part.gapMax == kGapUnbounded || start - e.end <= part.gapMax);
-    });
-    if (link == before.end()) return;
-    chainStart = link->chainStart;
+    const auto before = m_ends.find(partIndex - 1);
+    if (before == m_ends.end() || start < part.gapMin) return;
+    const std::vector<PartEnd>& ends = before->second;
+    const uint64_t latest = start - part.gapMin;
+    const auto after = std::upper_bound(ends.begin(), ends.end(), latest,
+                                        [](uint64_t value, const PartEnd& e) { return value < e.end; });
+    if (after == ends.begin()) return;
+    const PartEnd& link = *(after - 1);
+    if (part.gapMax != kGapUnbounded && latest - link.end > part.gapMax - part.gapMin) return;
+    chainStart = link.chainStart;
   }
-  if (partIndex + 1u == signature.parts.size()) {
-    m_matched = true;
-    m_match = BodyMatch{signatureIndex, chainStart, end};
+  if (partIndex + 1 == body.firstPart + body.partCount) {
+    m_done = m_sink->OnMatch(BodyMatch{part.signature, chainStart, end});
     return;
   }
-  const uint32_t index = m_matcher.PartBase(signatureIndex) + partIndex;
-  std::vector<PartEnd>& ends = m_ends[index];
-  if (ends.empty()) m_touched.push_back(index);
-  const BodyPart& next = signature.parts[partIndex + 1];
+  std::vector<PartEnd>& ends = m_ends[partIndex];
+  const PartRecord& next = m_database.Part(partIndex + 1);
   if (next.gapMax == kGapUnbounded) {
     // Any later part will do after the earliest end.
     if (ends.empty()) ends.push_back(PartEnd{end, chainStart});
     return;
   }
-  // Ends too far back for the next part's gap can go; the list stays short.
-  ends.erase(std::remove_if(ends.begin(), ends.end(),
-                            [&](const PartEnd& e) { return end - e.end > next.gapMax + m_matcher.MaxPartLength(); }),
-             ends.end());
-  if (ends.size() >= kMaxChainEnds) ends.erase(ends.begin());
+  if (!ends.empty() && ends.back().end == end) return;  // the same end, already linkable
+  // Ends that no later part can reach back to go; a later part starts at most two part lengths
+  // before this end.
+  const uint64_t reach = uint64_t{next.gapMax} + 2 * m_database.MaxPartLength();
+  size_t stale = 0;
+  while (stale < ends.size() && ends[stale].end + reach < end) ++stale;
+  if (stale == 0 && ends.size() >= kMaxChainEnds) stale = 1;
+  if (stale) ends.erase(ends.begin(), ends.begin() + stale);
   ends.push_back(PartEnd{end, chainStart});
+}
+
+void BodyScan::KeepHistory() {
+  const size_t keep = std::min<size_t>(m_database.MaxPartLength() + 2 * kLongAnchor, m_history.size() + m_chunkLength);
+  if (m_chunkLength >= keep) {
+    m_history.assign(m_chunk + (m_chunkLength - keep), m_chunk + m_chunkLength);
+  } else {
+    m_history.erase(m_history.begin(), m_history.begin() + (m_history.size() + m_chunkLength - keep));
+    m_history.insert(m_history.end(), m_chunk, m_chunk + m_chunkLength);
+  }
+  m_chunkStart += m_chunkLength;
+  m_chunk = nullptr;
+  m_chunkLength = 0;
 }
 
 }  // namespace scanengine

@@ -1,53 +1,20 @@
-// Matching of all body signatures in one pass over an object's bytes: an Aho-Corasick automaton
-// over the anchors (literal runs) of every signature part finds candidate places; each candidate
-// is verified against the whole part (wildcards and byte classes), and the parts of a signature
-// are chained through their gaps and the signature's offset rule. The data arrive in pieces and
-// only the last bytes that a part can reach back to are kept.
+// Matching of all body signatures in one pass over an object's bytes. Every part of every
+// signature has an anchor of its literal bytes (SignatureLayout.h); at each position the bytes
+// are looked up in the anchor tables of the compiled set (a Bloom filter of the four-byte anchors,
+// then the four-byte anchors of that hash; two- and three-byte anchors by their first two bytes;
+// one-byte anchors by their byte). Each anchor found is a candidate that is verified against the
+// whole part (wildcards and byte classes), and the parts of a signature are chained through their
+// gaps and the signature's offset rule. The data arrive in pieces; the last bytes that a part can
+// reach back to are kept between them.
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
-#include "SignatureSet.h"
+#include "SignatureDatabase.h"
 
 namespace scanengine {
-
-class BodyMatcher {
- public:
-  explicit BodyMatcher(const SignatureSet& set);
-
-  struct Output {
-    uint32_t signature;
-    uint16_t part;
-  };
-
-  const SignatureSet& Set() const { return m_set; }
-  size_t MaxPartLength() const { return m_maxPartLength; }
-  uint32_t Start() const { return 0; }
-  // Follows data[from, length) from the state and stops just past the first byte that reaches a
-  // reporting state; answers that index (length when none did) and leaves the state reached.
-  size_t Advance(uint32_t& state, const uint8_t* data, size_t from, size_t length) const;
-  // The outputs of a state: its own, then those of the states its dictionary link leads to.
-  const Output* OutputsBegin(uint32_t state) const { return m_outputs.data() + m_outputBegin[state]; }
-  const Output* OutputsEnd(uint32_t state) const { return m_outputs.data() + m_outputBegin[state + 1]; }
-  uint32_t DictionaryLink(uint32_t state) const { return m_dictionary[state]; }
-  bool HasOutputs(uint32_t state) const { return m_outputBegin[state] != m_outputBegin[state + 1]; }
-  // Whether reaching the state finds anything: outputs of its own or through its dictionary link.
-  bool Reports(uint32_t state) const { return m_reports[state] != 0; }
-  // First index of a signature's parts in a flat table of all parts.
-  uint32_t PartBase(uint32_t signature) const { return m_partBase[signature]; }
-  uint32_t PartCount() const { return m_partBase.empty() ? 0 : m_partBase.back(); }
-
- private:
-  const SignatureSet& m_set;
-  std::vector<uint32_t> m_delta;  // state * 256 + byte -> state
-  std::vector<uint32_t> m_dictionary;
-  std::vector<uint8_t> m_reports;
-  std::vector<uint32_t> m_outputBegin;
-  std::vector<Output> m_outputs;
-  std::vector<uint32_t> m_partBase;
-  size_t m_maxPartLength = 0;
-};
 
 // Where a matched signature lies in the object.
 struct BodyMatch {
@@ -56,22 +23,34 @@ struct BodyMatch {
   uint64_t end = 0;
 };
 
-// The matching state of one object. Reset before each object, then Feed its bytes in order.
+// Told of every match; answers true to end the scan there.
+class BodyMatchSink {
+ public:
+  virtual bool OnMatch(const BodyMatch& match) = 0;
+
+ protected:
+  ~BodyMatchSink() = default;
+};
+
+// The matching state of one object. Reset before each object, Feed its bytes in order, then
+// Finish.
 class BodyScan {
  public:
-  explicit BodyScan(const BodyMatcher& matcher);
+  explicit BodyScan(const SignatureDatabase& database);
 
   // size: the object's whole size; entryPoint: file offset of a PE entry point, or -1 (not a PE).
-  void Reset(uint64_t size, int64_t entryPoint);
-  // True once a signature matched (Match() then tells which); later calls do nothing.
+  void Reset(uint64_t size, int64_t entryPoint, BodyMatchSink& sink);
+  // False once the sink ended the scan; later calls then do nothing.
   bool Feed(const uint8_t* data, size_t length);
-  bool Matched() const { return m_matched; }
-  const BodyMatch& Match() const { return m_match; }
+  // The last positions of the object (shorter than a four-byte anchor).
+  void Finish();
+
+  // Ends of the chains of one part that later parts may still link to, at most this many.
+  static constexpr size_t kMaxChainEnds = 4096;
 
  private:
   struct Candidate {
-    uint32_t signature;
-    uint16_t part;
+    uint32_t part;
     uint64_t start;  // where the part would begin
   };
   struct PartEnd {
@@ -79,25 +58,37 @@ class BodyScan {
     uint64_t chainStart;  // where part 0 of this chain began
   };
 
-  // The candidates of the state reached with the byte before anchorEnd; true once one matched.
-  bool VerifyHits(uint64_t anchorEnd, uint64_t available);
+  void ScanPositions(const uint8_t* bytes, size_t count, uint64_t first);
+  template <bool kShort, bool kByte>
+  void ScanFast(const uint8_t* bytes, size_t count, uint64_t first);
+  void ScanOne(const uint8_t* bytes, size_t available, uint64_t position);
+  void LongHits(uint32_t key, uint64_t position);
+  // `at` is the anchor's place in bytes that reach `before` bytes back and `after` bytes on.
+  void ShortHits(uint32_t key, uint64_t position, const uint8_t* at, size_t before, size_t after);
+  void ByteHits(uint32_t key, uint64_t position);
+  void Candidates(const uint32_t* slots, uint32_t slot, uint32_t key, uint32_t mask, uint64_t position);
+  void Consider(uint32_t partIndex, uint64_t anchorAt);
   void Verify(const Candidate& candidate);
-  bool PartMatchesAt(const BodyPart& part, uint64_t start) const;
-  bool OffsetAllows(const BodySignature& signature, uint64_t start) const;
-  void RecordPart(const BodySignature& signature, uint32_t signatureIndex, uint16_t part, uint64_t start);
-  void TrimWindow();
+  const uint8_t* Bytes(uint64_t start, size_t length);
+  bool PartMatches(const PartRecord& part, const uint8_t* bytes) const;
+  bool OffsetAllows(const BodyRecord& body, uint64_t start) const;
+  void RecordPart(const PartRecord& part, uint32_t partIndex, uint64_t start);
+  void KeepHistory();
 
-  const BodyMatcher& m_matcher;
+  const SignatureDatabase& m_database;
+  BodyMatchSink* m_sink = nullptr;
+  bool m_done = false;
   uint64_t m_size = 0;
   int64_t m_entryPoint = -1;
-  uint32_t m_state = 0;
-  std::vector<uint8_t> m_window;  // bytes [m_windowStart, m_windowStart + size)
-  uint64_t m_windowStart = 0;
+  // The piece being fed, and the bytes just before it.
+  const uint8_t* m_chunk = nullptr;
+  size_t m_chunkLength = 0;
+  uint64_t m_chunkStart = 0;
+  std::vector<uint8_t> m_history;  // bytes [m_chunkStart - size, m_chunkStart)
+  std::vector<uint8_t> m_scratch;
+  uint64_t m_scannedTo = 0;  // positions before this one were looked up
   std::vector<Candidate> m_pending;  // parts that reach past the bytes received so far
-  std::vector<std::vector<PartEnd>> m_ends;  // per part of every signature: ends of matched chains
-  std::vector<uint32_t> m_touched;
-  bool m_matched = false;
-  BodyMatch m_match;
+  std::unordered_map<uint32_t, std::vector<PartEnd>> m_ends;  // by part: ends of matched chains
 };
 
 }  // namespace scanengine

@@ -6,26 +6,32 @@
 
 namespace scanengine {
 
-HandleSource::HandleSource(HANDLE file, Owner owner) : m_file(file), m_owner(owner) {
+HandleSource::HandleSource(HANDLE file, Owner owner) : m_file(file) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size))
     throw new ThreatScannerException(static_cast<int>(GetLastError()), L"the file's size cannot be read");
   m_size = static_cast<uint64_t>(size.QuadPart);
-  if (m_owner == Owner::kEngine) return;
+  if (owner == Owner::kEngine) return;  // opened at its start
   const LARGE_INTEGER zero{};
   m_pointerKnown = SetFilePointerEx(file, zero, &m_pointer, FILE_CURRENT) != FALSE;
+  m_next = m_pointerKnown ? static_cast<uint64_t>(m_pointer.QuadPart) : ~uint64_t{0};
 }
 
 HandleSource::~HandleSource() {
-  if (m_pointerKnown) SetFilePointerEx(m_file, m_pointer, nullptr, FILE_BEGIN);
+  if (m_pointerKnown && m_next != static_cast<uint64_t>(m_pointer.QuadPart))
+    SetFilePointerEx(m_file, m_pointer, nullptr, FILE_BEGIN);
 }
 
 bool HandleSource::ReadAt(uint64_t offset, void* buffer, DWORD length, DWORD& got) {
   got = 0;
   if (offset >= m_size || length == 0) return true;
   if (m_size - offset < length) length = static_cast<DWORD>(m_size - offset);
-  return m_owner == Owner::kEngine ? ReadInOrder(offset, buffer, length, got)
-                                   : ReadAtOffset(offset, buffer, length, got);
+  if (!m_overlapped) {
+    if (ReadInOrder(offset, buffer, length, got)) return true;
+    if (GetLastError() != ERROR_INVALID_PARAMETER) return false;
+    m_overlapped = true;  // a handle opened for overlapped reads refuses plain ones
+  }
+  return ReadAtOffset(offset, buffer, length, got);
 }
 
 bool HandleSource::ReadAtOffset(uint64_t offset, void* buffer, DWORD length, DWORD& got) {
@@ -47,7 +53,10 @@ bool HandleSource::ReadInOrder(uint64_t offset, void* buffer, DWORD length, DWOR
     if (!SetFilePointerEx(m_file, at, nullptr, FILE_BEGIN)) return false;
     m_next = offset;
   }
-  if (!ReadFile(m_file, buffer, length, &got, nullptr)) return false;
+  if (!ReadFile(m_file, buffer, length, &got, nullptr)) {
+    m_next = ~uint64_t{0};  // unknown now
+    return false;
+  }
   m_next += got;
   return true;
 }

@@ -17,11 +17,11 @@ class RandomSource {
   virtual bool ReadAt(uint64_t offset, void* buffer, DWORD length, DWORD& got) = 0;
 };
 
-// Reads an open file. A handle of the caller's is read with explicit offsets (OVERLAPPED), so
-// overlapped and synchronous handles both work, and a synchronous handle's file pointer, which
-// such reads move, is put back at the end; the reads carry no event of their own (a pending read
-// is awaited on the handle). A handle the engine opened itself (synchronous) is read in order
-// with plain reads: an offset read costs the system a completion check on every read.
+// Reads an open file in order with plain reads. A handle of the caller's has its file pointer put
+// back at the end; one opened for overlapped reads (which refuses plain ones) is read with explicit
+// offsets, the reads carrying no event of their own (a pending read is awaited on the handle).
+// Plain reads are the cheap ones: a read at an explicit offset costs the system a completion
+// check on every read.
 class HandleSource : public RandomSource {
  public:
   enum class Owner { kCaller, kEngine };
@@ -38,9 +38,9 @@ class HandleSource : public RandomSource {
   bool ReadInOrder(uint64_t offset, void* buffer, DWORD length, DWORD& got);
 
   HANDLE m_file;
-  Owner m_owner;
   uint64_t m_size = 0;
-  uint64_t m_next = 0;  // the file pointer of an engine handle
+  uint64_t m_next = 0;  // the file pointer while reading in order
+  bool m_overlapped = false;
   LARGE_INTEGER m_pointer{};
   bool m_pointerKnown = false;
 };

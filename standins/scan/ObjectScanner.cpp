@@ -1,7 +1,5 @@
 #include "ObjectScanner.h"
 
-#include <bcrypt.h>
-
 #include <cstring>
 #include <memory>
 
@@ -12,64 +10,45 @@ namespace scanengine {
 
 namespace {
 
-template <typename T>
-T ReadLe(const uint8_t* p) {
-  T value;
-  memcpy(&value, p, sizeof(T));
-  return value;
-}
-
-// SHA-256 through the system's CNG provider; Ok() is false when the provider is unavailable.
-class Sha256 {
+// The first match ends the scan.
+class FirstMatch : public BodyMatchSink {
  public:
-  Sha256() {
-    if (BCryptOpenAlgorithmProvider(&m_algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) m_algorithm = nullptr;
-    else if (BCryptCreateHash(m_algorithm, &m_hash, nullptr, 0, nullptr, 0, 0) != 0) m_hash = nullptr;
+  bool OnMatch(const BodyMatch& match) override {
+    found = true;
+    first = match;
+    return true;
   }
-  ~Sha256() {
-    if (m_hash) BCryptDestroyHash(m_hash);
-    if (m_algorithm) BCryptCloseAlgorithmProvider(m_algorithm, 0);
-  }
-  Sha256(const Sha256&) = delete;
-  Sha256& operator=(const Sha256&) = delete;
-  bool Ok() const { return m_hash != nullptr; }
-  void Update(const void* data, DWORD length) {
-    if (m_hash) BCryptHashData(m_hash, static_cast<PUCHAR>(const_cast<void*>(data)), length, 0);
-  }
-  bool Final(uint8_t digest[32]) { return m_hash && BCryptFinishHash(m_hash, digest, 32, 0) == 0; }
-
- private:
-  BCRYPT_ALG_HANDLE m_algorithm = nullptr;
-  BCRYPT_HASH_HANDLE m_hash = nullptr;
+  bool found = false;
+  BodyMatch first;
 };
 
 }  // namespace
 
-int64_t PeEntryPointOffset(const uint8_t* head, size_t length) {
-  if (length < 0x40 || head[0] != 'M' || head[1] != 'Z') return -1;
-  const uint32_t pe = ReadLe<uint32_t>(head + 0x3C);
-  if (pe > length || length - pe < 24 || memcmp(head + pe, "PE\0\0", 4) != 0) return -1;
-  const uint16_t sections = ReadLe<uint16_t>(head + pe + 6);
-  const uint16_t optionalSize = ReadLe<uint16_t>(head + pe + 20);
-  const size_t optional = pe + 24;
-  if (optionalSize < 20 || length - optional < optionalSize) return -1;
-  const uint32_t entry = ReadLe<uint32_t>(head + optional + 16);
-  const size_t table = optional + optionalSize;
-  for (uint16_t i = 0; i < sections; ++i) {
-    const size_t at = table + static_cast<size_t>(i) * 40;
-    if (at > length || length - at < 40) return -1;
-    const uint32_t virtualSize = ReadLe<uint32_t>(head + at + 8);
-    const uint32_t address = ReadLe<uint32_t>(head + at + 12);
-    const uint32_t rawSize = ReadLe<uint32_t>(head + at + 16);
-    const uint32_t rawOffset = ReadLe<uint32_t>(head + at + 20);
-    const uint32_t extent = virtualSize > rawSize ? virtualSize : rawSize;
-    if (entry >= address && entry - address < extent) return static_cast<int64_t>(rawOffset) + (entry - address);
-  }
-  return entry;  // inside the headers
+Sha256Provider::Sha256Provider() {
+  if (BCryptOpenAlgorithmProvider(&m_algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) m_algorithm = nullptr;
 }
 
+Sha256Provider::~Sha256Provider() {
+  if (m_algorithm) BCryptCloseAlgorithmProvider(m_algorithm, 0);
+}
+
+Sha256::Sha256(const Sha256Provider& provider) {
+  if (!provider.Handle() || BCryptCreateHash(provider.Handle(), &m_hash, nullptr, 0, nullptr, 0, 0) != 0)
+    m_hash = nullptr;
+}
+
+Sha256::~Sha256() {
+  if (m_hash) BCryptDestroyHash(m_hash);
+}
+
+void Sha256::Update(const void* data, DWORD length) {
+  if (m_hash) BCryptHashData(m_hash, static_cast<PUCHAR>(const_cast<void*>(data)), length, 0);
+}
+
+bool Sha256::Final(uint8_t digest[32]) { return m_hash && BCryptFinishHash(m_hash, digest, 32, 0) == 0; }
+
 ObjectScanner::ObjectScanner(const SignatureDatabase& database)
-    : m_database(database), m_body(database.Matcher()), m_buffer(kChunkBytes) {}
+    : m_database(database), m_body(database), m_buffer(kChunkBytes) {}
 
 bool ObjectScanner::FillFirstChunk(ChunkSource& chunks, DWORD& filled) {
   filled = 0;
@@ -86,32 +65,34 @@ ObjectOutcome ObjectScanner::Scan(ChunkSource& chunks, uint64_t size, const std:
                                   std::string* head) {
   ObjectOutcome outcome;
   std::unique_ptr<ZBMD5> md5(m_database.WantsMd5(size) ? new ZBMD5() : nullptr);
-  std::unique_ptr<Sha256> sha256(m_database.WantsSha256(size) ? new Sha256() : nullptr);
+  std::unique_ptr<Sha256> sha256(m_database.WantsSha256(size) ? new Sha256(m_sha256) : nullptr);
   DWORD got = 0;
   if (!FillFirstChunk(chunks, got)) return outcome;
   if (head) head->assign(reinterpret_cast<const char*>(m_buffer.data()), got < kHeadBytes ? got : kHeadBytes);
-  m_body.Reset(size, PeEntryPointOffset(m_buffer.data(), got));
+  FirstMatch match;
+  m_body.Reset(size, PeEntryPointOffset(m_buffer.data(), got), match);
   uint64_t total = 0;
   while (got > 0) {
     if (abort.load()) return outcome;
     total += got;
     if (md5) md5->Update(m_buffer.data(), got);
     if (sha256) sha256->Update(m_buffer.data(), got);
-    if (m_body.Feed(m_buffer.data(), got)) {
-      const BodyMatch& match = m_body.Match();
-      outcome.verdict = kVerdictInfected;
-      outcome.threat = m_database.Set().names[m_database.Set().bodies[match.signature].name];
-      outcome.bodyMatch = true;
-      outcome.matchStart = match.start;
-      outcome.matchEnd = match.end;
-      return outcome;
-    }
+    if (!m_body.Feed(m_buffer.data(), got)) break;
     if (!chunks.Next(m_buffer.data(), kChunkBytes, got)) return outcome;
+  }
+  if (!match.found) m_body.Finish();
+  if (match.found) {
+    outcome.verdict = kVerdictInfected;
+    outcome.threat = m_database.Name(m_database.Body(match.first.signature).name);
+    outcome.bodyMatch = true;
+    outcome.matchStart = match.first.start;
+    outcome.matchEnd = match.first.end;
+    return outcome;
   }
   outcome.verdict = kVerdictClean;
   if (total != size) return outcome;  // the object changed under the scan: its digests mean nothing
   uint8_t digest[32];
-  const std::string* name = nullptr;
+  const char* name = nullptr;
   if (md5) {
     md5->Final(digest);
     name = m_database.FindMd5(size, digest);
@@ -119,7 +100,7 @@ ObjectOutcome ObjectScanner::Scan(ChunkSource& chunks, uint64_t size, const std:
   if (!name && sha256 && sha256->Final(digest)) name = m_database.FindSha256(size, digest);
   if (name) {
     outcome.verdict = kVerdictInfected;
-    outcome.threat = *name;
+    outcome.threat = name;
   }
   return outcome;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <bcrypt.h>
 
 #include <atomic>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "BodyMatcher.h"
 #include "ByteSource.h"
+#include "PeEntryPoint.h"
 #include "SignatureDatabase.h"
 
 namespace scanengine {
@@ -20,6 +22,33 @@ struct ObjectOutcome {
   bool bodyMatch = false;  // found by a body signature, which lies at [matchStart, matchEnd)
   uint64_t matchStart = 0;
   uint64_t matchEnd = 0;
+};
+
+// SHA-256 through the system's CNG provider, opened once per scanner.
+class Sha256Provider {
+ public:
+  Sha256Provider();
+  ~Sha256Provider();
+  Sha256Provider(const Sha256Provider&) = delete;
+  Sha256Provider& operator=(const Sha256Provider&) = delete;
+  BCRYPT_ALG_HANDLE Handle() const { return m_algorithm; }
+
+ private:
+  BCRYPT_ALG_HANDLE m_algorithm = nullptr;
+};
+
+// One digest; Final is false when the provider is unavailable.
+class Sha256 {
+ public:
+  explicit Sha256(const Sha256Provider& provider);
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+  void Update(const void* data, DWORD length);
+  bool Final(uint8_t digest[32]);
+
+ private:
+  BCRYPT_HASH_HANDLE m_hash = nullptr;
 };
 
 class ObjectScanner {
@@ -37,11 +66,10 @@ class ObjectScanner {
   bool FillFirstChunk(ChunkSource& chunks, DWORD& filled);
 
   const SignatureDatabase& m_database;
+  Sha256Provider m_sha256;
   BodyScan m_body;
   std::vector<uint8_t> m_buffer;
 };
 
-// The file offset of a PE image's entry point, from its first bytes; -1 when they are no PE.
-int64_t PeEntryPointOffset(const uint8_t* head, size_t length);
 
 }  // namespace scanengine

@@ -16,13 +16,12 @@ scanengine::EngineTestSwitches g_switches;
 
 }  // namespace
 
-extern "C" int ThreatScanner_LoadCache(const wchar_t* engineFolder) {
+extern "C" int ThreatScanner_LoadCache(const wchar_t* engineFolder, int requireCurrent) {
   return Guarded(-1, [&] {
     if (!engineFolder) return -3;
-    scanengine::SignatureSet set;
-    std::vector<scanengine::SignatureSource> sources;
-    if (!scanengine::LoadCacheFile(scanengine::CachePath(engineFolder), set, sources)) return -1;
-    auto database = std::make_shared<const scanengine::SignatureDatabase>(std::move(set));
+    scanengine::CacheState state;
+    std::shared_ptr<const scanengine::SignatureDatabase> database = scanengine::LoadCache(engineFolder, requireCurrent != 0, state);
+    if (!database) return state == scanengine::CacheState::kStale ? -4 : -1;
     scanengine::EngineTestSwitches switches = scanengine::ReadEngineTestSwitches(engineFolder);
     std::lock_guard<std::mutex> lock(g_lock);
     g_database = std::move(database);

@@ -140,6 +140,7 @@ int ThreatScanner_CreateInstance(IThreatScanner** scanner);
 void ThreatScanner_DestroyInstance(IThreatScanner* scanner);
 void ThreatScanner_Uninitialize();
 void ThreatScanner_DeleteException(ThreatScannerException* exception);
-// Loads a signature cache that Wrapper.dll has brought up to date. 0, or -1 when it is damaged.
-int ThreatScanner_LoadCache(const wchar_t* engineFolder);
+// Loads the signature cache: 0; -1 when it is missing or damaged; with requireCurrent, -4 when it
+// was made from other signature files than the Plugins folder holds now, or before them.
+int ThreatScanner_LoadCache(const wchar_t* engineFolder, int requireCurrent);
 }

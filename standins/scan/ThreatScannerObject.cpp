@@ -146,13 +146,13 @@ void ThreatScannerObject::SetTextOption(int id, const wchar_t* text) {
 
 void ThreatScannerObject::GetUpdateTime(ULONGLONG* time) {
   if (!time) ThrowBadArgument();
-  *time = m_database->Set().time;
+  *time = m_database->Time();
 }
 
 void ThreatScannerObject::GetSignatureInfo(DWORD* count, ULONGLONG* time) {
   if (!count || !time) ThrowBadArgument();
-  *count = m_database->Set().Count();
-  *time = m_database->Set().time;
+  *count = m_database->Count();
+  *time = m_database->Time();
 }
 
 void ThreatScannerObject::Scan(int mode, const wchar_t* target, int flag, int* verdict, int* action, BSTR* threat,

@@ -8,7 +8,7 @@
 A skin is a set of files (`Files`: relative name -> bytes) written either as a folder or as a
 .uiz zip package. `default_skin(key)` builds the sample skin "Default" from the tables below:
 LANGUAGES (one record of LanguageList.xml and one language folder each), STRINGS (the
-LanguageString.xml of each language), TEMPLATES (CustomReg.xml) and IMAGES (drawn here, at the
+LanguageString.xml of each language), TEMPLATES (CustomReg.xml) and PICTURES (drawn here, at the
 skin's root under images/). Window files of later tests go into WINDOW_FILES: name -> function
 (language code) -> XML text, written into every language folder; add to it with
 `add_window_file`. Skins of other shapes (variants, edge cases) are written by write_samples.
@@ -32,12 +32,15 @@ import zlib
 BRAND = (0x1E, 0x6F, 0xD9)
 BRAND_HOVER = (0x35, 0x80, 0xE0)
 BRAND_PRESSED = (0x1B, 0x64, 0xC3)
+BRAND_DEEP = (0x15, 0x57, 0xB0)  # the header band's gradient ends here
 SAFE = (0x2E, 0x9E, 0x5B)
 WARNING = (0xE8, 0xA3, 0x3D)
 DANGER = (0xD9, 0x3A, 0x3A)
 GROUND = (0xF4, 0xF6, 0xF9)
 HAIRLINE = (0xE2, 0xE6, 0xEC)
 TEXT = (0x1F, 0x23, 0x29)
+SECONDARY_TEXT = (0x6B, 0x74, 0x80)
+SAFE_TINT = (0xEA, 0xF6, 0xEF)  # the ground of a "protected" notice
 WHITE = (0xFF, 0xFF, 0xFF)
 
 
@@ -110,6 +113,43 @@ def nine_part_frame():
     return picture
 
 
+# A 24 x 24 frame with 6-pixel margins whose edges and centre carry patterns, so that stretched
+# and tiled parts differ: corners of their own colours, edges striped every 2 pixels across
+# their length, the centre a checkerboard of 3-pixel squares.
+PATTERN_MARGIN = 6
+PATTERN_STRIPE = (BRAND, WHITE)
+PATTERN_CHECKER = (WHITE, HAIRLINE)
+
+
+def patterned_frame():
+    size, m = 24, PATTERN_MARGIN
+    picture = Picture(size, size)
+    for y in range(size):
+        for x in range(size):
+            inner_x, inner_y = m <= x < size - m, m <= y < size - m
+            if inner_x and inner_y:
+                colour = PATTERN_CHECKER[((x - m) // 3 + (y - m) // 3) % 2]
+            elif inner_x:
+                colour = PATTERN_STRIPE[(x - m) // 2 % 2]
+            elif inner_y:
+                colour = PATTERN_STRIPE[(y - m) // 2 % 2]
+            else:
+                colour = FRAME_CORNERS[("left" if x < m else "right") + ("_top" if y < m else "_bottom")]
+            picture.pixels[y][x] = tuple(colour) + (255,)
+    return picture
+
+
+# Five 16-pixel bands (brand, safe, warning, danger, a grey) for the colour schemes.
+PALETTE_BANDS = (BRAND, SAFE, WARNING, DANGER, (0x80, 0x80, 0x80))
+
+
+def palette():
+    picture = Picture(16 * len(PALETTE_BANDS), 32)
+    for index, colour in enumerate(PALETTE_BANDS):
+        picture.fill(index * 16, 0, (index + 1) * 16, 32, colour)
+    return picture
+
+
 def alpha_badge(size=24, colour=SAFE):
     """A disc of `colour` with alpha 255 inside and 0 outside (colour black there)."""
     picture = Picture(size, size, (0, 0, 0, 0))
@@ -130,17 +170,159 @@ def logo(colour):
     return picture
 
 
-# Image files of the sample skin, at the skin's root (the custom skin replaces images/logo.bmp
-# with a green one).
-IMAGES = {
-    "images/strip3.bmp": lambda: three_state_strip(90).bmp(),
-    "images/strip3_91.bmp": lambda: three_state_strip(91).bmp(),
-    "images/frame9.bmp": lambda: nine_part_frame().bmp(),
-    "images/badge32.bmp": lambda: alpha_badge(colour=DANGER).bmp(32),
-    "images/badge.png": lambda: alpha_badge(colour=SAFE).png(),
-    "images/badge.tga": lambda: alpha_badge(colour=WARNING).tga(),
-    "images/logo.bmp": lambda: logo(BRAND).bmp(),
+def covered(width, height, colour_at, samples=4):
+    """A 32-bit picture antialiased over samples x samples points per pixel: colour_at(x, y)
+    answers the colour at a point, or None outside the shape; a pixel's alpha is its coverage
+    and its colour the mean of the colours that cover it."""
+    picture = Picture(width, height, (0, 0, 0, 0))
+    for y in range(height):
+        for x in range(width):
+            found = [colour_at(x + (sx + 0.5) / samples, y + (sy + 0.5) / samples)
+                     for sy in range(samples) for sx in range(samples)]
+            hits = [colour for colour in found if colour is not None]
+            if hits:
+                mean = tuple(round(sum(c[i] for c in hits) / len(hits)) for i in range(3))
+                picture.pixels[y][x] = mean + (round(255 * len(hits) / samples ** 2),)
+    return picture
+
+
+def in_rounded(x, y, left, top, right, bottom, radius):
+    """The point lies in the rectangle with corners rounded by `radius`."""
+    if not (left <= x < right and top <= y < bottom):
+        return False
+    cx = min(max(x, left + radius), right - radius)
+    cy = min(max(y, top + radius), bottom - radius)
+    return (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2
+
+
+def near_segment(x, y, a, b, width):
+    """The point lies within width / 2 of the segment from a to b."""
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / float(dx * dx + dy * dy)))
+    return (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= (width / 2) ** 2
+
+
+def near_polyline(x, y, points, width):
+    return any(near_segment(x, y, a, b, width) for a, b in zip(points, points[1:]))
+
+
+# The skinned dialog's look (Test.xml): a 40-pixel header band in the brand gradient with
+# 6-pixel round corners above, the ground below with the same corners; glyphs and buttons
+# antialiased.
+HEADER_HEIGHT = 40
+CORNER = 6
+
+
+def header_colour(row):
+    return tuple(round(a + (b - a) * row / (HEADER_HEIGHT - 1)) for a, b in zip(BRAND, BRAND_DEEP))
+
+
+def header_band(first_row=0):
+    """One column of the header gradient from `first_row` down."""
+    picture = Picture(1, HEADER_HEIGHT - first_row)
+    for y in range(picture.height):
+        picture.pixels[y][0] = header_colour(first_row + y) + (255,)
+    return picture
+
+
+def window_corner(right, bottom):
+    """A CORNER x CORNER quarter disc (alpha 255 inside, 0 outside, so that the window region
+    has no half-transparent edge), in the header's rows above and the ground below."""
+    picture = Picture(CORNER, CORNER, (0, 0, 0, 0))
+    for y in range(CORNER):
+        for x in range(CORNER):
+            px, py = (x + 0.5, y + 0.5)
+            cx, cy = (0 if right else CORNER), (0 if bottom else CORNER)
+            if (px - cx) ** 2 + (py - cy) ** 2 <= CORNER ** 2:
+                colour = GROUND if bottom else header_colour(y)
+                picture.pixels[y][x] = tuple(colour) + (255,)
+    return picture
+
+
+def shield(size, body, mark):
+    """The product's shield at size x size: a body of one colour with a check mark of another."""
+    def at(x, y):
+        x, y = x * 24 / size, y * 24 / size  # drawn on a 24-unit grid
+        half = 8.0 if y <= 12 else 8.0 * (21.5 - y) / 9.5
+        if not (3 + abs(x - 12) / 8 * 1.5 <= y <= 21.5 and abs(x - 12) <= half):
+            return None
+        return mark if near_polyline(x, y, [(8, 12), (11, 15), (16.5, 9)], 2.4) else body
+    return covered(size, size, at)
+
+
+def glyph(kind):
+    """24 x 24 white glyphs of the header: "minimize", "close", and the shield "logo" with a
+    check mark in the brand colour."""
+    if kind == "logo":
+        return shield(24, WHITE, BRAND)
+
+    def at(x, y):
+        if kind == "minimize":
+            return WHITE if 7 <= x < 17 and 11 <= y < 13 else None
+        return WHITE if near_segment(x, y, (7.5, 7.5), (16.5, 16.5), 2) or \
+            near_segment(x, y, (16.5, 7.5), (7.5, 16.5), 2) else None
+    return covered(24, 24, at)
+
+
+def status_badge():
+    """A 24 x 24 disc in the "protected" green with a white check mark."""
+    def at(x, y):
+        if (x - 12) ** 2 + (y - 12) ** 2 > 11 ** 2:
+            return None
+        return WHITE if near_polyline(x, y, [(7, 12.5), (10.5, 16), (17, 8.5)], 2.4) else SAFE
+    return covered(24, 24, at)
+
+
+BUTTON_SIZE = (96, 28)
+
+
+def button_face(primary):
+    """A button's face at its size, corners rounded by 4: brand blue, or white with a hairline."""
+    width, height = BUTTON_SIZE
+
+    def at(x, y):
+        if not in_rounded(x, y, 0, 0, width, height, 4):
+            return None
+        if primary:
+            return BRAND
+        return WHITE if in_rounded(x, y, 1, 1, width - 1, height - 1, 3) else HAIRLINE
+    return covered(width, height, at)
+
+
+# Image files of the sample skin, at the skin's root: name -> (picture, file format). The custom
+# skin replaces images/logo.bmp with a green one (CUSTOM_PICTURES). Tests that compare what was
+# drawn take the pictures from here.
+PICTURES = {
+    "images/strip3.bmp": (lambda: three_state_strip(90), Picture.bmp),
+    "images/strip3_91.bmp": (lambda: three_state_strip(91), Picture.bmp),
+    "images/frame9.bmp": (lambda: nine_part_frame(), Picture.bmp),
+    "images/frame9_pattern.bmp": (lambda: patterned_frame(), Picture.bmp),
+    "images/palette.bmp": (lambda: palette(), Picture.bmp),
+    "images/badge32.bmp": (lambda: alpha_badge(colour=DANGER), lambda picture: picture.bmp(32)),
+    "images/badge.png": (lambda: alpha_badge(colour=SAFE), Picture.png),
+    "images/badge.tga": (lambda: alpha_badge(colour=WARNING), Picture.tga),
+    "images/logo.bmp": (lambda: logo(BRAND), Picture.bmp),
+    "images/header_band.bmp": (lambda: header_band(), Picture.bmp),
+    "images/header_band_lower.bmp": (lambda: header_band(CORNER), Picture.bmp),
+    "images/corner_lt.bmp": (lambda: window_corner(False, False), lambda picture: picture.bmp(32)),
+    "images/corner_rt.bmp": (lambda: window_corner(True, False), lambda picture: picture.bmp(32)),
+    "images/corner_lb.bmp": (lambda: window_corner(False, True), lambda picture: picture.bmp(32)),
+    "images/corner_rb.bmp": (lambda: window_corner(True, True), lambda picture: picture.bmp(32)),
+    "images/glyph_logo.bmp": (lambda: glyph("logo"), lambda picture: picture.bmp(32)),
+    "images/glyph_minimize.bmp": (lambda: glyph("minimize"), lambda picture: picture.bmp(32)),
+    "images/glyph_close.bmp": (lambda: glyph("close"), lambda picture: picture.bmp(32)),
+    "images/status_ok.bmp": (lambda: status_badge(), lambda picture: picture.bmp(32)),
+    "images/button_primary.bmp": (lambda: button_face(True), lambda picture: picture.bmp(32)),
+    "images/button_secondary.bmp": (lambda: button_face(False), lambda picture: picture.bmp(32)),
 }
+CUSTOM_PICTURES = {"images/logo.bmp": lambda: logo(SAFE)}
+
+
+def current_skin_picture(name):
+    """The picture of `name` as the sample skin Default with its custom entry C1 shows it."""
+    return (CUSTOM_PICTURES.get(name) or PICTURES[name][0])()
+
 
 # --- language tables --------------------------------------------------------------------------
 
@@ -189,10 +371,12 @@ TEXT_FORM_IDS = {"Menu.Setting", "Menu.Exit"}
 # What the custom skin C1 replaces (every language): one string.
 CUSTOM_STRINGS = {"Menu.Help": "帮助（自定义）"}
 
-# CustomReg.xml: two templates; the third child repeats the first name and is dropped.
+# CustomReg.xml: three templates; the last child repeats the first name and is dropped.
+# action_button is the skinned dialog's button (Test.xml): its face is bound to "face".
 TEMPLATES = """<CustomReg>
   <button_ok x="0" y="0" width="80" height="28" text="#Menu.File"><panel filltype="1" fillvalue="14250782"/></button_ok>
   <title_bar height="40" filltype="1" fillvalue="14250782" caption="标题"/>
+  <action_button width="96" height="28"><panel id="1" width="96" height="28" filltype="2" fillvalue="images/button_primary.bmp" resize_x_mode="0" resize_y_mode="0"/><bind attrib="face" item_id="1" item_attrib="fillimage"/></action_button>
   <button_ok x="9" y="9" width="9" height="9"/>
 </CustomReg>
 """
@@ -214,6 +398,129 @@ def add_window_file(name, make):
 
 def xml_escape(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+def colorref(colour):
+    """A colour as the decimal COLORREF that skins write (0x00BBGGRR)."""
+    r, g, b = colour[:3]
+    return r | g << 8 | b << 16
+
+
+# Controllers.xml: the controllers' picture (uikit/core/tests/ControllersWindow.cpp). Each child
+# of the root is one thing drawn, in document order, at its x, y, width and height:
+#   fill         FCController_Fill with FCController_Border (a one-pixel frame when border="1")
+#   label        FCController_Text in FCController_Font
+#   state_image  the state (0 normal, 1 hover, 2 pressed) of a three-state strip, cut, 1:1
+#   button       that state composed as nine parts at the size, its text centred in its colour
+#   frame        FCController_Image9Part composed at the size
+#   scheme       the image recoloured under FCColorScheme_BasicAdjust(hue, saturation,
+#                brightness, contrast), 1:1
+# Elements with a "check" attribute are compared with their expected pixels by the test.
+CONTROLLERS_SIZE = (848, 572)
+# The schemes of the picture: (hue, saturation, brightness, contrast, Chinese, English caption).
+CONTROLLERS_SCHEMES = [(100, 100, 100, 100, "原色", "Original"), (150, 100, 100, 100, "色相 150", "Hue 150"),
+                       (100, 0, 100, 100, "饱和度 0", "Saturation 0"),
+                       (100, 100, 100, 150, "对比度 150", "Contrast 150")]
+
+
+def controllers_window(code):
+    zh = code == 2052
+    items = []
+
+    def add(tag, **attributes):
+        items.append((tag, attributes))
+
+    def panel(x, y, width, height):
+        add("fill", x=x, y=y, width=width, height=height, filltype=1, fillvalue=colorref(WHITE), border=1,
+            color_lt=colorref(HAIRLINE), color_rb=colorref(HAIRLINE))
+
+    def caption(x, y, chinese, english, width=376, colour=TEXT, **font):
+        add("label", x=x, y=y, width=width, height=20, text=chinese if zh else english, txt_color=colorref(colour),
+            txt_v_align=4, **font)
+
+    def note(x, y, width, chinese, english):
+        caption(x, y, chinese, english, width=width, colour=(0x6B, 0x74, 0x80), txt_h_align=1)
+
+    width, height = CONTROLLERS_SIZE
+    add("fill", x=0, y=0, width=width, height=height, filltype=1, fillvalue=colorref(GROUND))
+    add("fill", x=0, y=0, width=width, height=40, filltype=1, fillvalue=colorref(BRAND))
+    caption(16, 10, "控制器外观", "Controllers", width=400, colour=WHITE, font_px=16, font_weight=700)
+
+    # Three-state strips: the cut states at their size, the 91-pixel strip that is not cut, and
+    # the states composed as buttons.
+    panel(16, 56, 400, 140)
+    caption(28, 62, "三态图：按状态切分", "Three-state strip, cut by state")
+    for state, (chinese, english) in enumerate([("正常", "normal"), ("悬停", "hover"), ("按下", "pressed")]):
+        add("state_image", x=28 + state * 50, y=92, width=30, height=20, state=state,
+            three_state_bk="images/strip3.bmp", check=1)
+        note(18 + state * 50, 114, 50, chinese, english)
+        add("button", x=28 + state * 124, y=148, width=112, height=32, state=state, three_state_bk="images/strip3.bmp",
+            img9part_left=4, img9part_right=4, img9part_top=4, img9part_bottom=4, text="立即扫描" if zh else "Scan",
+            txt_h_align=1, txt_v_align=4, txt_cr_normal=colorref(WHITE), txt_cr_hover=colorref(WHITE),
+            txt_cr_click=colorref((0xDC, 0xE8, 0xF8)), check=1)
+    add("fill", x=190, y=88, width=200, height=28, filltype=0, border=1, color_lt=colorref(HAIRLINE),
+        color_rb=colorref(HAIRLINE))
+    add("state_image", x=191, y=89, width=198, height=26, state=0, three_state_bk="images/strip3_91.bmp", check=1)
+    note(190, 118, 200, "91 像素宽：不切分", "91 pixels wide: not cut")
+
+    # Nine parts of the patterned frame, stretched and tiled at three sizes.
+    panel(16, 208, 400, 352)
+    margins = dict(img9part_left=PATTERN_MARGIN, img9part_right=PATTERN_MARGIN, img9part_top=PATTERN_MARGIN,
+                   img9part_bottom=PATTERN_MARGIN)
+    for row, (tile, chinese, english) in enumerate([(0, "九宫格：拉伸", "Nine parts, stretched"),
+                                                     (1, "九宫格：平铺", "Nine parts, tiled")]):
+        top = 214 + row * 172
+        caption(28, top, chinese, english)
+        for left, (w, h) in zip((28, 112, 236), ((72, 40), (112, 80), (168, 128))):
+            add("frame", x=left, y=top + 26, width=w, height=h, image="images/frame9_pattern.bmp",
+                img9part_tile=tile, check=1, **margins)
+
+    # Fills by type.
+    panel(432, 56, 400, 140)
+    caption(444, 62, "填充", "Fills")
+    add("fill", x=444, y=92, width=96, height=48, filltype=1, fillvalue=colorref(SAFE), check=1)
+    add("fill", x=556, y=92, width=48, height=48, filltype=2, fillvalue="images/logo.bmp", check=1)
+    add("fill", x=620, y=104, width=24, height=24, filltype=2, fillvalue="images/badge32.bmp", check=1)
+    add("fill", x=660, y=92, width=96, height=48, filltype=3, fillvalue=colorref(DANGER), border=1,
+        color_lt=colorref(HAIRLINE), color_rb=colorref(HAIRLINE), check=1)
+    for left, w, chinese, english in ((444, 96, "颜色", "colour"), (556, 48, "图像", "image"),
+                                      (604, 56, "Alpha", "alpha"), (660, 96, "类型 3：无", "type 3: none")):
+        note(left, 146, w, chinese, english)
+
+    # Texts in the three alignments, in the skin's font, and a bold one.
+    panel(432, 208, 400, 352)
+    caption(444, 214, "文字：三种对齐，皮肤字体", "Text in three alignments, the skin's font")
+    for row, (align, chinese, english) in enumerate([(0, "左对齐", "Left"), (1, "居中对齐", "Centred"),
+                                                      (2, "右对齐", "Right")]):
+        top = 244 + row * 40
+        add("fill", x=444, y=top, width=376, height=32, filltype=1, fillvalue=colorref(GROUND), border=1,
+            color_lt=colorref(HAIRLINE), color_rb=colorref(HAIRLINE))
+        add("label", x=452, y=top, width=360, height=32, text=chinese if zh else english, txt_h_align=align,
+            txt_v_align=4, txt_color=colorref(TEXT), check="align")
+    caption(444, 370, "粗体 16 像素", "Bold, 16 pixels", colour=BRAND, font_px=16, font_weight=700)
+    add("label", x=444, y=398, width=252, height=48, txt_color=colorref(TEXT),
+        text=("两行以上的文字：\n第二行较长，宽度不够时在字词之间换行，不设垂直对齐" if zh else
+              "Text of several lines:\nthe second one is longer and wraps between words"))
+
+    # One image under four colour schemes.
+    caption(444, 452, "配色方案", "Colour schemes")
+    for index, (hue, saturation, brightness, contrast, chinese, english) in enumerate(CONTROLLERS_SCHEMES):
+        left = 444 + (index % 2) * 192
+        top = 478 + (index // 2) * 40
+        add("scheme", x=left, y=top, width=80, height=32, image="images/palette.bmp", hue=hue,
+            saturation=saturation, brightness=brightness, contrast=contrast, check=1)
+        caption(left + 86, top, chinese, english, width=104, colour=(0x6B, 0x74, 0x80))
+
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', f'<controllers width="{width}" height="{height}">']
+    for tag, attributes in items:
+        text = " ".join(f'{key}="{xml_escape(str(value))}"'.replace("\n", "&#10;") for key, value in attributes.items())
+        lines.append(f"  <{tag} {text}/>")
+    return "\n".join(lines + ["</controllers>", ""])
+
+
+def all_strings(code):
+    """The language table of the sample skin: STRINGS and the window files' texts."""
+    return {**STRINGS[code], **TEST_STRINGS[code]}
 
 
 def language_list(key, languages=LANGUAGES, extra=""):
@@ -240,6 +547,120 @@ def language_strings(strings, declaration='<?xml version="1.0" encoding="UTF-8"?
     lines.append('  <String id="Edge.Repeated" value="第二"/>')
     lines.append("</LanguageString>\n")
     return "\n".join(lines)
+
+
+add_window_file("Controllers.xml", controllers_window)
+
+
+# Test.xml: the skinned dialog of the toolkit's window tests (uikit/items/tests), 480 x 320 at
+# (120, 96), with every use_* switch: the header band (a caption panel with the logo and the
+# title, the minimise and close glyphs), a white card with two labelled edits and a status
+# row, and two action_button template instances, the second with its face bound to the
+# secondary look. The texts are the dialog's ("#" keys it sets); TestVariant.xml has the same
+# ids with control 1002 a static instead of an edit. TEST_DIALOG names what the tests check.
+TEST_DIALOG = {
+    "size": (480, 320), "origin": (120, 96), "min": (480, 320),
+    # dialog controls (ctrl_id)
+    "edit_name": 1001, "edit_path": 1002, "label_name": 1003, "label_path": 1004, "status_text": 1005,
+    "title": 1006, "start_label": 1007, "cancel_label": 1008,
+    # items (id): the caption panel and its logo, the glyphs, the status row and its badge, the buttons
+    "caption": 10, "logo": 11, "minimize": 20, "close": 21, "status": 30, "badge": 31, "start": 40, "cancel": 41,
+}
+TEST_STRINGS = {
+    2052: {"Test.Title": "扫描设置", "Test.Label.Name": "任务名称", "Test.Label.Path": "扫描位置",
+           "Test.Status": "实时防护已开启，病毒库已是最新", "Test.Button.Start": "开始扫描", "Test.Button.Cancel": "取消"},
+    1033: {"Test.Title": "Scan settings", "Test.Label.Name": "Task name", "Test.Label.Path": "Location",
+           "Test.Status": "Real-time protection is on; the library is up to date", "Test.Button.Start": "Start scan",
+           "Test.Button.Cancel": "Cancel"},
+}
+
+
+def element(tag, children=(), **attributes):
+    text = " ".join(f'{key}="{xml_escape(str(value))}"' for key, value in attributes.items())
+    head = f"<{tag} {text}" if text else f"<{tag}"
+    if not children:
+        return head + "/>"
+    return head + ">" + "".join(children) + f"</{tag}>"
+
+
+def test_window(code, variant=False):
+    zh = code == 2052
+    d = TEST_DIALOG
+    width, height = d["size"]
+    far = dict(position_x_mode=0)
+    grow = dict(resize_x_mode=0)
+
+    def image(x, y, w, h, name, **more):
+        return element("panel", x=x, y=y, width=w, height=h, filltype=2, fillvalue=name, **more)
+
+    def colour(x, y, w, h, rgb, children=(), **more):
+        return element("panel", children, x=x, y=y, width=w, height=h, filltype=1, fillvalue=colorref(rgb), **more)
+
+    def control(ctrl_id, kind, x, y, w, h, **more):
+        return element("win32_ctrl", ctrl_name=kind, ctrl_id=ctrl_id, x=x, y=y, width=w, height=h, **more)
+
+    def label(ctrl_id, x, y, w, h, **more):
+        return control(ctrl_id, "test_static", x, y, w, h, filltype=0, **more)
+
+    def edit(ctrl_id, x, y, w, h):
+        return control(ctrl_id, "test_edit", x, y, w, h, border=1, color_lt=colorref(HAIRLINE),
+                       color_rb=colorref(HAIRLINE), filltype=1, fillvalue=colorref(WHITE), **grow)
+
+    path_control = (label(d["edit_path"], 112, 58, 318, 24, **grow) if variant else
+                    edit(d["edit_path"], 112, 59, 318, 22))
+    card = colour(16, 56, width - 32, 184, HAIRLINE, resize_y_mode=0, **grow, children=[
+        colour(1, 1, width - 34, 182, WHITE, resize_y_mode=0, **grow, children=[
+            label(d["label_name"], 16, 18, 88, 24),
+            edit(d["edit_name"], 112, 19, 318, 22),
+            label(d["label_path"], 16, 58, 88, 24),
+            path_control,
+            colour(16, 100, 414, 1, HAIRLINE, **grow),
+            colour(16, 118, 414, 48, SAFE_TINT, id=d["status"], event="status", **grow, children=[
+                image(12, 12, 24, 24, "images/status_ok.bmp", id=d["badge"], event="badge", cursor=1,
+                      tooltip="防护状态" if zh else "Protection status"),
+                label(d["status_text"], 48, 12, 350, 24, **grow),
+            ]),
+        ]),
+    ])
+    bottom = dict(position_y_mode=0)
+    children = [
+        # The frame: header band and ground, with round corners that the region follows.
+        image(0, 0, CORNER, CORNER, "images/corner_lt.bmp"),
+        image(CORNER, 0, width - 2 * CORNER, HEADER_HEIGHT, "images/header_band.bmp", **grow),
+        image(width - CORNER, 0, CORNER, CORNER, "images/corner_rt.bmp", **far),
+        image(0, CORNER, CORNER, HEADER_HEIGHT - CORNER, "images/header_band_lower.bmp"),
+        image(width - CORNER, CORNER, CORNER, HEADER_HEIGHT - CORNER, "images/header_band_lower.bmp", **far),
+        colour(0, HEADER_HEIGHT, width, height - HEADER_HEIGHT - CORNER, GROUND, resize_y_mode=0, **grow),
+        image(0, height - CORNER, CORNER, CORNER, "images/corner_lb.bmp", **bottom),
+        colour(CORNER, height - CORNER, width - 2 * CORNER, CORNER, GROUND, **bottom, **grow),
+        image(width - CORNER, height - CORNER, CORNER, CORNER, "images/corner_rb.bmp", **bottom, **far),
+        # The header: a caption that drags the window, the logo in it, the title, the glyphs.
+        element("panel", [image(16, 8, 24, 24, "images/glyph_logo.bmp", id=d["logo"])], x=0, y=0, width=width - 80,
+                height=HEADER_HEIGHT, filltype=0, hittest=1, id=d["caption"], **grow),
+        label(d["title"], 48, 10, 300, 20, font_px=16, font_weight=700),
+        image(width - 68, 8, 24, 24, "images/glyph_minimize.bmp", id=d["minimize"], event="minimize", cursor=1,
+              tooltip="最小化" if zh else "Minimise", **far),
+        image(width - 36, 8, 24, 24, "images/glyph_close.bmp", id=d["close"], event="close", cursor=1,
+              tooltip="关闭" if zh else "Close", **far),
+        card,
+        # The buttons: two instances of the action_button template, the second with its face
+        # bound to the secondary look, and their labels.
+        element("action_button", x=width - 216, y=height - 52, id=d["start"], event="start", **far, **bottom),
+        element("action_button", x=width - 112, y=height - 52, id=d["cancel"], event="cancel",
+                face="images/button_secondary.bmp", **far, **bottom),
+        label(d["start_label"], width - 216, height - 52, 96, 28, **far, **bottom),
+        label(d["cancel_label"], width - 112, height - 52, 96, 28, **far, **bottom),
+    ]
+    ox, oy = d["origin"]
+    mw, mh = d["min"]
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n' + element(
+        "mainframe", children, width=width, height=height, init_x=ox, init_y=oy, min_width=mw, min_height=mh,
+        use_memdc=1, use_rgn=1, use_mouse=1, use_cursor=1, use_hittest=1, use_borderleft=0, use_bordertop=0,
+        use_borderright=1, use_borderbottom=1) + "\n")
+
+
+add_window_file("Test.xml", test_window)
+add_window_file("TestVariant.xml", lambda code: test_window(code, variant=True))
 
 
 # --- skins as files ---------------------------------------------------------------------------
@@ -277,15 +698,15 @@ def default_skin(key="Default"):
     files["LanguageList.xml"] = language_list(
         key, extra=f'  <Language key="{key}" file="2052" name="没有代码"/>\n')
     for code, folder, _, _ in LANGUAGES:
-        files[f"{folder}/LanguageString.xml"] = language_strings(STRINGS[code]).encode("utf-8")
+        files[f"{folder}/LanguageString.xml"] = language_strings(all_strings(code)).encode("utf-8")
         files[f"{folder}/CustomReg.xml"] = ('<?xml version="1.0" encoding="UTF-8"?>\n' + TEMPLATES).encode("utf-8")
         for name, make in WINDOW_FILES.items():
             files[f"{folder}/{name}"] = make(code).encode("utf-8")
     # The Chinese table again: in GBK without a declaration, and in UTF-8 with a byte-order mark.
-    files["2052/LanguageString.gbk.xml"] = language_strings(STRINGS[2052], declaration="").encode("gbk")
-    files["2052/LanguageString.bom.xml"] = b"\xef\xbb\xbf" + language_strings(STRINGS[2052], declaration="").encode("utf-8")
-    for name, make in IMAGES.items():
-        files[name] = make()
+    files["2052/LanguageString.gbk.xml"] = language_strings(all_strings(2052), declaration="").encode("gbk")
+    files["2052/LanguageString.bom.xml"] = b"\xef\xbb\xbf" + language_strings(all_strings(2052), declaration="").encode("utf-8")
+    for name, (make, encode) in PICTURES.items():
+        files[name] = encode(make())
     return files
 
 
@@ -296,7 +717,8 @@ def custom_skin():
     table = "".join(f'  <String id="{k}" value="{xml_escape(v)}"/>\n' for k, v in CUSTOM_STRINGS.items())
     files["c/LanguageString.xml"] = ('<?xml version="1.0" encoding="UTF-8"?>\n<LanguageString>\n' + table + "</LanguageString>\n").encode("utf-8")
     files["c/CustomReg.xml"] = ('<?xml version="1.0" encoding="UTF-8"?>\n' + CUSTOM_TEMPLATES).encode("utf-8")
-    files["images/logo.bmp"] = logo(SAFE).bmp()
+    for name, make in CUSTOM_PICTURES.items():
+        files[name] = make().bmp()
     return files
 
 

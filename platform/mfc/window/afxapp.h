@@ -38,7 +38,8 @@ class CWinThread : public CCmdTarget {
   // Gets and dispatches one message; FALSE on WM_QUIT.
   virtual BOOL PumpMessage();
   // Idle work while the queue is empty; lCount counts the calls since the last message. From
-  // the second call on the temporary objects are freed. TRUE while more idle work remains.
+  // the second call on the temporary objects are freed (unless a message handler is running, as
+  // when Run is called from one). TRUE while more idle work remains.
   virtual BOOL OnIdle(LONG lCount);
   // Whether a dispatched message ends the idle state (repeated mouse moves and WM_PAINT do not).
   virtual BOOL IsIdleMessage(MSG* pMsg);

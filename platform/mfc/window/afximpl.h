@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "afxcmn.h"
 #include "afxwin.h"
 
 // The objects that wrap one kind of handle in one thread: at most one permanent object per

@@ -79,6 +79,9 @@ TEST_F(ScanTaskTest, CustomScanWalksFoldersAndFilesAndReportsEachStep) {
                                     tree + L"\\.hidden\\c.exe", tree + L"\\single.dll"}));
   EXPECT_EQ(engine.Scanned().size(), 6u);  // single.dll in the walk and on its own
   EXPECT_EQ(tasks.GetFileCounter(), 6u);
+  // Each file is read through the handle of the open that proved it readable, never opened again.
+  EXPECT_EQ(engine.ReadableHandles(), 6);
+  EXPECT_EQ(engine.ScansByPath(), 0);
   // The locked file is offered to the events but not scanned; the long path is not offered.
   const std::set<std::wstring> before = AsSet(events.Entries(L"before "));
   EXPECT_EQ(before.count(tree + L"\\locked.bin"), 1u);

@@ -63,7 +63,17 @@ void FakeEngine::Report(BDEngineInstance* instance, DWORD kind, const wchar_t* p
 int FakeEngine::ScanFile(BDEngineInstance* instance, const wchar_t* path, const wchar_t*, int, BDScanResult*) {
   {
     CSingleLock lock(&m_lock, TRUE);
+    ++m_scansByPath;
+  }
+  return ScanHandle(instance, nullptr, path, 0, nullptr);
+}
+
+int FakeEngine::ScanHandle(BDEngineInstance* instance, HANDLE file, const wchar_t* path, int, BDScanResult*) {
+  {
+    CSingleLock lock(&m_lock, TRUE);
     m_scanned.push_back(path);
+    LARGE_INTEGER size{};
+    if (file && GetFileSizeEx(file, &size)) ++m_readableHandles;
   }
   if (onScanFile) onScanFile(path);
   Report(instance, 0, path);
@@ -94,6 +104,16 @@ std::vector<std::wstring> FakeEngine::ScannedPaths() {
 EngineOptions FakeEngine::LastOptions() {
   CSingleLock lock(&m_lock, TRUE);
   return m_options;
+}
+
+int FakeEngine::ScansByPath() {
+  CSingleLock lock(&m_lock, TRUE);
+  return m_scansByPath;
+}
+
+int FakeEngine::ReadableHandles() {
+  CSingleLock lock(&m_lock, TRUE);
+  return m_readableHandles;
 }
 
 int FakeEngine::Aborts() {

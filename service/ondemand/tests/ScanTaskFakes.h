@@ -36,18 +36,22 @@ class FakeEngine : public IBDScanner {
   int ScanFile(BDEngineInstance* instance, const wchar_t* path, const wchar_t* secondName, int flag,
                BDScanResult* result) override;
   int ScanPath(BDEngineInstance* instance, const wchar_t* path, int flag, BDScanResult* result) override;
-  int ScanHandle(BDEngineInstance*, HANDLE, const wchar_t*, int, BDScanResult*) override { return 0; }
+  int ScanHandle(BDEngineInstance* instance, HANDLE file, const wchar_t* path, int flag,
+                 BDScanResult* result) override;
   int Abort(BDEngineInstance*) override;
   int DeleteCache() override { return 0; }
 
+  // Every file scan, through a handle or by path.
   std::vector<std::wstring> Scanned();
+  int ScansByPath();
+  int ReadableHandles();  // handles given to ScanHandle that read
   std::vector<std::wstring> ScannedPaths();
   EngineOptions LastOptions();
   int Aborts();
   int systemAreaScans = 0;
   int initializeResult = 0;
   std::atomic<int> createResult{0};
-  // Called inside ScanFile before the object is reported (on the task thread).
+  // Called inside a file scan before the object is reported (on the task thread).
   std::function<void(const std::wstring&)> onScanFile;
   // In place of initializeResult, when set.
   std::function<int()> onInitialize;
@@ -58,6 +62,8 @@ class FakeEngine : public IBDScanner {
   std::vector<std::wstring> m_scanned, m_scannedPaths;
   EngineOptions m_options;
   int m_aborts = 0;
+  int m_scansByPath = 0;
+  int m_readableHandles = 0;
   BDEngineInstance m_instance;
 };
 

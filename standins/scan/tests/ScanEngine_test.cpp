@@ -10,7 +10,10 @@
 #include "CraftedZip.h"
 #include "EngineFixture.h"
 #include "StagedFolder.h"
+#include "TestFiles.h"
 #include "ThreatScanner.h"
+
+#include <psapi.h>
 
 using enginetest::EicarBytes;
 using enginetest::EngineFolder;
@@ -80,6 +83,13 @@ int ThrownCode(const std::function<void()>& call) {
 }
 
 std::wstring Plugin(const wchar_t* name) { return std::wstring(L"Plugins\\") + name; }
+
+// The process's private bytes (its commit charge).
+SIZE_T PrivateBytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+  return counters.PagefileUsage;
+}
 
 TEST(ScanEngine, FindsTheEicarFileWithTheDefaultSignaturesAndReportsIt) {
   EngineFolder folder;
@@ -286,6 +296,38 @@ TEST(ScanEngine, CacheIsRebuiltWhenOlderThanTheSignaturesOrDamaged) {
     EXPECT_EQ(L"Second", engine.Scan(folder / L"sample.bin").threat);
     EXPECT_EQ(damaged, folder.Read(Plugin(L"cache.000")));
   }
+}
+
+// A database at real size: compiled once, then mapped; the 32-bit process keeps the room the
+// service needs beside it.
+TEST(ScanEngine, HundredThousandBodySignaturesFitWithRoomForTheService) {
+  const std::wstring set = enginetest::GeneratedSet(L"large");
+  EngineFolder folder;
+  folder.Write(Plugin(L"gen.ndb"), zyntest::ReadBytes(set + L"gen.ndb"));
+  const SIZE_T before = PrivateBytes();
+  {
+    Engine engine(folder);
+    ASSERT_EQ(0, engine.InitResult());
+    DWORD count = 0;
+    ULONGLONG time = 0;
+    engine->GetSignatureInfo(&count, &time);
+    EXPECT_GE(count, 99000u);
+  }
+  ThreatScanner_Uninitialize();
+  const ULONGLONG started = GetTickCount64();
+  Engine engine(folder);  // the current cache, mapped
+  ASSERT_EQ(0, engine.InitResult());
+  EXPECT_LT(GetTickCount64() - started, 2000u);
+  const std::vector<std::pair<std::wstring, std::string>> planted = enginetest::PlantedFiles(set);
+  ASSERT_FALSE(planted.empty());
+  for (const auto& file : planted)
+    EXPECT_EQ(std::wstring(file.second.begin(), file.second.end()), engine.Scan(set + L"found\\" + file.first).threat);
+  const size_t cache = folder.Read(Plugin(L"cache.000")).size();
+  EXPECT_LT(cache, 96u << 20);
+  EXPECT_LT(PrivateBytes() - before, SIZE_T{96} << 20);
+  void* room = VirtualAlloc(nullptr, SIZE_T{768} << 20, MEM_RESERVE, PAGE_NOACCESS);
+  EXPECT_NE(nullptr, room);
+  if (room) VirtualFree(room, 0, MEM_RELEASE);
 }
 
 TEST(ScanEngine, ScanningAHandleLeavesItsFilePointer) {

@@ -9,22 +9,9 @@
 
 using enginetest::EicarBytes;
 using enginetest::EngineFolder;
+using enginetest::Mutate;
 
 namespace {
-
-std::string Mutate(std::string bytes, std::mt19937& random) {
-  const int edits = 1 + static_cast<int>(random() % 8);
-  for (int i = 0; i < edits && !bytes.empty(); ++i) {
-    const size_t at = random() % bytes.size();
-    switch (random() % 4) {
-      case 0: bytes[at] = static_cast<char>(random()); break;
-      case 1: bytes.erase(at, 1 + random() % 16); break;
-      case 2: bytes.insert(at, 1 + random() % 8, static_cast<char>(random())); break;
-      default: bytes.resize(at); break;
-    }
-  }
-  return bytes;
-}
 
 TEST(ScanRobustness, DamagedSignatureFiles) {
   const std::string ndb =

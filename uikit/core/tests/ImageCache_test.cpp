@@ -9,7 +9,6 @@
 #include "Samples.h"
 
 using uikittest::Rgb;
-using uikittest::SamplePath;
 using uikittest::Wide;
 
 namespace {
@@ -29,9 +28,7 @@ RECT Rect(int left, int top, int right, int bottom) { return RECT{left, top, rig
 class ImageCache : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::wstring root = SamplePath(L"full");
-    GetSkinUIManager()->SetSkinFolders((root + L"\\skin").c_str(), (root + L"\\custom").c_str());
-    ASSERT_TRUE(SelectSkin(L"Default", 2052));
+    ASSERT_TRUE(uikittest::SelectSampleSkin());
   }
   void TearDown() override { EXPECT_TRUE(Cache().GetEntries().empty()) << "every test gives its counts back"; }
 };

@@ -5,6 +5,8 @@
 
 #include <FCObjImage.h>
 
+#include "FCSkinUIManager.h"
+
 namespace uikittest {
 
 std::wstring SamplePath(const std::wstring& relative) {
@@ -32,6 +34,23 @@ std::wstring Wide(const char* utf8) {
   ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &text[0], length);
   text.resize(static_cast<size_t>(length - 1));
   return text;
+}
+
+std::string Utf8(const wchar_t* text) {
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, &result[0], length, nullptr, nullptr);
+  result.resize(static_cast<size_t>(length - 1));
+  return result;
+}
+
+void UseSkinFolders(const std::wstring& root) {
+  GetSkinUIManager()->SetSkinFolders((root + L"\\skin").c_str(), (root + L"\\custom").c_str());
+}
+
+bool SelectSampleSkin() {
+  UseSkinFolders(SamplePath(L"full"));
+  return SelectSkin(L"Default", 2052) != FALSE;
 }
 
 unsigned Rgb(const FCObjImage& image, int x, int y) {

@@ -17,8 +17,15 @@ std::string ReadFileBytes(const std::wstring& path);
 
 bool FileExists(const std::wstring& path);
 
-// The UTF-16 text of UTF-8 text, for expectations written in UTF-8 source.
+// The UTF-16 text of UTF-8 text, for expectations written in UTF-8 source, and back (for
+// output to the host).
 std::wstring Wide(const char* utf8);
+std::string Utf8(const wchar_t* text);
+
+// The manager's folders: ROOT\skin and ROOT\custom.
+void UseSkinFolders(const std::wstring& root);
+// Applies the sample skin Default (2052) of full/, with its custom entry C1.
+bool SelectSampleSkin();
 
 // The colour of a pixel as 0xRRGGBB.
 unsigned Rgb(const FCObjImage& image, int x, int y);

@@ -12,10 +12,13 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "FCSkinUIManager.h"
+#include "Samples.h"
+#include "TestWindow.h"
 
 namespace {
 
@@ -64,20 +67,12 @@ HMENU BuildMenu(const MenuItem* items, bool bar) {
   return menu;
 }
 
-std::string Utf8(const wchar_t* text) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, &result[0], length, nullptr, nullptr);
-  result.resize(static_cast<size_t>(length - 1));
-  return result;
-}
-
 void PrintMenu(HMENU menu, const std::string& path) {
   for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
     wchar_t text[128] = {};
     ::GetMenuStringW(menu, i, text, 128, MF_BYPOSITION);
     const std::string here = path + std::to_string(i);
-    std::printf("menu %s %d %s\n", here.c_str(), static_cast<int>(::GetMenuItemID(menu, i)), Utf8(text).c_str());
+    std::printf("menu %s %d %s\n", here.c_str(), static_cast<int>(::GetMenuItemID(menu, i)), uikittest::Utf8(text).c_str());
     if (HMENU sub = ::GetSubMenu(menu, i)) PrintMenu(sub, here + ".");
   }
 }
@@ -223,34 +218,6 @@ class SkinWindow {
   std::vector<Drawn> m_drawn;
 };
 
-SkinWindow* g_window = nullptr;
-
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = ::BeginPaint(window, &paint);
-      if (g_window) g_window->Paint(dc);
-      ::EndPaint(window, &paint);
-      if (g_window) g_window->Announce();
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_APP:  // a line from the host
-      if (wParam == 0) {
-        ::DestroyWindow(window);
-      } else if (g_window) {
-        g_window->ApplyLanguage(static_cast<int>(wParam));
-      }
-      return 0;
-    case WM_DESTROY:
-      ::PostQuitMessage(0);
-      return 0;
-  }
-  return ::DefWindowProcW(window, message, wParam, lParam);
-}
-
 // Reads the host's commands and posts them to the window.
 DWORD WINAPI ReadCommands(void* window) {
   std::string line;
@@ -266,35 +233,24 @@ DWORD WINAPI ReadCommands(void* window) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 2;
-  const std::wstring root = argv[1];
-  GetSkinUIManager()->SetSkinFolders((root + L"\\skin").c_str(), (root + L"\\custom").c_str());
+  uikittest::UseSkinFolders(argv[1]);
 
-  WNDCLASSW windowClass = {};
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = ::GetModuleHandleW(nullptr);
-  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = L"ZynSkinWindowTest";
-  ::RegisterClassW(&windowClass);
-  RECT frame = {0, 0, kClientWidth, kClientHeight};
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  ::AdjustWindowRect(&frame, style, TRUE);
-  HWND window = ::CreateWindowExW(0, windowClass.lpszClassName, L"", style, 40, 40, frame.right - frame.left,
-                                  frame.bottom - frame.top, nullptr, nullptr, windowClass.hInstance, nullptr);
-  if (!window) return 3;
-  SkinWindow skinWindow(window);
-  g_window = &skinWindow;
-  skinWindow.ApplyLanguage(2052);
-  ::ShowWindow(window, SW_SHOWNORMAL);
-  ::UpdateWindow(window);
-  HANDLE reader = ::CreateThread(nullptr, 0, ReadCommands, window, 0, nullptr);
-
-  MSG message;
-  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
-  g_window = nullptr;
-  ::WaitForSingleObject(reader, 5000);
-  ::CloseHandle(reader);
-  return 0;
+  std::unique_ptr<SkinWindow> skinWindow;
+  uikittest::TestWindowSpec spec = {L"", {kClientWidth, kClientHeight}, true};
+  spec.created = [&skinWindow](HWND window) {
+    skinWindow.reset(new SkinWindow(window));
+    skinWindow->ApplyLanguage(2052);
+  };
+  spec.paint = [&skinWindow](HWND, HDC dc) { skinWindow->Paint(dc); };
+  spec.painted = [&skinWindow](HWND) { skinWindow->Announce(); };
+  // A line from the host: a language code, or 0 to end.
+  spec.message = [&skinWindow](HWND window, UINT message, WPARAM wParam, LPARAM) {
+    if (message != WM_APP) return false;
+    if (wParam == 0)
+      ::DestroyWindow(window);
+    else
+      skinWindow->ApplyLanguage(static_cast<int>(wParam));
+    return true;
+  };
+  return uikittest::RunTestWindow(spec, ReadCommands);
 }

@@ -7,6 +7,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.environ["ZYN_SOURCE_DIR"], "platform", "tests"))
+import window_program  # noqa: E402
 import zyn_screenshot  # noqa: E402
 
 # (column, row, dx, dy) -> colour of that pixel of the image drawn there.
@@ -80,13 +81,8 @@ def check(png, origin, images, menu, language):
 
 
 def main():
-    build = os.environ["ZYN_BINARY_DIR"]
-    wine_run = os.environ["ZYN_WINE_RUN"].split()
-    samples = "Z:" + os.path.join(build, "uikit", "samples", "full").replace("/", "\\")
-    program = subprocess.Popen(wine_run + [os.path.join(build, "bin", "uikit_skin_window.exe"), samples],
-                               stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     failures, shots = [], {}
-    try:
+    with window_program.run("uikit_skin_window") as program:
         for language in (2052, 1033):
             if language != 2052:
                 program.stdin.write(f"{language}\n".encode())
@@ -111,15 +107,7 @@ def main():
             failures.append("the menu bar looks the same in both languages")
         if not any(value < 100 for row in bar[0] for value in row):
             failures.append("the menu bar shows no text")
-        program.stdin.write(b"quit\n")
-        program.stdin.flush()
-    finally:
-        program.stdin.close()
-        program.wait(timeout=60)
-    if program.returncode != 0:
-        failures.append(f"the window program ended with {program.returncode}")
-    if failures:
-        sys.exit("\n".join(failures))
+    window_program.finish(program, failures)
 
 
 if __name__ == "__main__":

@@ -95,4 +95,38 @@ bool WriteZip(const std::wstring& path, const std::vector<std::pair<std::string,
   return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
+std::string Mutate(std::string bytes, std::mt19937& random) {
+  const int edits = 1 + static_cast<int>(random() % 8);
+  for (int i = 0; i < edits && !bytes.empty(); ++i) {
+    const size_t at = random() % bytes.size();
+    switch (random() % 4) {
+      case 0: bytes[at] = static_cast<char>(random()); break;
+      case 1: bytes.erase(at, 1 + random() % 16); break;
+      case 2: bytes.insert(at, 1 + random() % 8, static_cast<char>(random())); break;
+      default: bytes.resize(at); break;
+    }
+  }
+  return bytes;
+}
+
+std::wstring GeneratedSet(const wchar_t* name) {
+  return zyntest::BuildBinFolder() + L"..\\signature-sets\\" + name + L"\\";
+}
+
+std::vector<std::pair<std::wstring, std::string>> PlantedFiles(const std::wstring& set) {
+  std::vector<std::pair<std::wstring, std::string>> planted;
+  const std::string manifest = zyntest::ReadBytes(set + L"found.txt");
+  size_t start = 0;
+  while (start < manifest.size()) {
+    size_t end = manifest.find('\n', start);
+    if (end == std::string::npos) end = manifest.size();
+    const std::string line = manifest.substr(start, end - start);
+    start = end + 1;
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    planted.emplace_back(std::wstring(line.begin(), line.begin() + tab), line.substr(tab + 1));
+  }
+  return planted;
+}
+
 }  // namespace enginetest

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@ std::string EicarBytes();
 // bytes with the pattern inserted at `at`.
 std::string DisinfectPattern();
 std::string WithPattern(const std::string& clean, size_t at);
+// The bytes with one to eight random edits (a byte changed, bytes removed or inserted, the rest cut).
+std::string Mutate(std::string bytes, std::mt19937& random);
 // Bytes that deflate cannot shrink, the same for the same seed.
 std::string NoiseBytes(size_t size, unsigned seed);
 
@@ -47,5 +50,12 @@ bool WriteZip(const std::wstring& path, const std::vector<std::pair<std::string,
               const char* password = nullptr);
 
 std::string Narrow(const std::wstring& text);
+
+// A signature set that standins/scan/tools/signature_set.py wrote into the build folder for the
+// tests (the ctest fixture zyn_signature_sets), with a trailing backslash: "small" (500 body,
+// 100 MD5 and 20 SHA-256 signatures) or "large" (100,000 body signatures).
+std::wstring GeneratedSet(const wchar_t* name);
+// Its files that must be found (below found\) and the signature that finds each.
+std::vector<std::pair<std::wstring, std::string>> PlantedFiles(const std::wstring& set);
 
 }  // namespace enginetest
