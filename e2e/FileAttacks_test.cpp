@@ -20,11 +20,7 @@
 
 namespace {
 
-using zyne2e::Answer;
-using zyne2e::Eventually;
-using zyne2e::kSomeProcess;
 using zyne2e::LinesOf;
-using zyne2e::ServiceFolder;
 using zyne2e::WorkFolder;
 
 constexpr DWORD kClientMs = 240000;
@@ -52,7 +48,7 @@ class FileAttacks : public ::testing::Test {
   // The real-time protection log's outcome for `path`, once it holds one (empty after the wait).
   std::wstring LoggedOutcome(const std::wstring& path) const {
     std::wstring outcome;
-    Eventually(
+    zyne2e::Eventually(
         [&] {
           RealtimeLogMap records;
           RealtimeLog::ReadDayFile(folder_.TodayRealtimeLog().c_str(), records);
@@ -64,7 +60,7 @@ class FileAttacks : public ::testing::Test {
     return outcome;
   }
 
-  ServiceFolder folder_;
+  zyne2e::ServiceFolder folder_;
 };
 
 // The list names a threat (removed), a clean file (the engine finds nothing: kept) and a threat
@@ -86,11 +82,8 @@ TEST_F(FileAttacks, TheListTaskRemovesOnlyAThreatItFindsAtThePathNamed) {
     for (const std::wstring& path : {threat, clean, linked}) ASSERT_TRUE(writer.Add(path.c_str(), L"EICAR-Test-File"));
     ASSERT_TRUE(writer.Finish());
   }
-  const std::wstring out = folder_ / L"scan_client_list.out";
-  EXPECT_EQ(folder_.RunAs(L"e2e_scan_client.exe", L"Zynvg.exe",
-                          L"\"" + out + L"\" list \"" + (folder_ / L"ToKill.dat") + L"\"", kClientMs),
-            0u);
-  const std::wstring list = zyne2e::ReadUtf8File(out);
+  std::wstring list;
+  EXPECT_EQ(folder_.RunScanClient(L"list", folder_ / L"ToKill.dat", list, kClientMs), 0u);
   SCOPED_TRACE(std::string(list.begin(), list.end()));
   EXPECT_EQ(ResultFor(list, threat), L"5");
   EXPECT_EQ(ResultFor(list, clean), L"0");
@@ -129,7 +122,7 @@ TEST_F(FileAttacks, APathOf259CharactersAndMoreIsActedOnWholeOrNotAtAll) {
   int copies = 0;
   for (const std::wstring& path : {beside, deep}) {
     SCOPED_TRACE(path.size());
-    EXPECT_EQ(Answer(kSomeProcess, kFlRequestForced, path), 2);
+    EXPECT_EQ(zyne2e::Answer(zyne2e::kSomeProcess, kFlRequestForced, path), 2);
     const std::wstring outcome = LoggedOutcome(path);
     ASSERT_FALSE(outcome.empty());
     const bool gone = !zyntest::Exists(LongForm(path));

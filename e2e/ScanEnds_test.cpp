@@ -34,11 +34,9 @@ std::wstring ScanPath(const WorkFolder& folder) { return folder.Path().substr(0,
 class ScanEnds : public ::testing::Test {
  protected:
   std::wstring RunClient(const std::wstring& mode, const std::wstring& argument) {
-    const std::wstring out = folder_ / (L"scan_client_" + mode + L".out");
-    EXPECT_EQ(folder_.RunAs(L"e2e_scan_client.exe", L"Zynvg.exe",
-                            L"\"" + out + L"\" " + mode + L" \"" + argument + L"\"", kClientMs),
-              0u);
-    return zyne2e::ReadUtf8File(out);
+    std::wstring output;
+    EXPECT_EQ(folder_.RunScanClient(mode, argument, output, kClientMs), 0u);
+    return output;
   }
   // Protection on, through a client playing the main program, and the scanner up.
   void SwitchProtectionOn(const std::wstring& cleanFile) {

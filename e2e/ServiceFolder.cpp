@@ -102,6 +102,15 @@ DWORD ServiceFolder::RunAs(const std::wstring& client, const std::wstring& role,
   return Run(role, arguments, timeoutMs);
 }
 
+DWORD ServiceFolder::RunScanClient(const std::wstring& mode, const std::wstring& argument, std::wstring& output,
+                                   DWORD timeoutMs) const {
+  const std::wstring out = *this / (L"scan_client_" + mode + L".out");
+  const DWORD code = RunAs(L"e2e_scan_client.exe", L"Zynvg.exe", L"\"" + out + L"\" " + mode + L" \"" + argument + L"\"",
+                           timeoutMs);
+  output = ReadUtf8File(out);
+  return code;
+}
+
 HANDLE ServiceFolder::StartAs(const std::wstring& client, const std::wstring& role,
                               const std::wstring& arguments) const {
   if (!CopyFromBin(client, role)) return nullptr;

@@ -31,6 +31,10 @@ class ServiceFolder : public zyntest::StagedFolder {
   // Runs a test client staged as `role` (for example Zynvg.exe); its exit code.
   DWORD RunAs(const std::wstring& client, const std::wstring& role, const std::wstring& arguments,
               DWORD timeoutMs) const;
+  // Runs the scan client staged as the main program (scan_client.cpp: OUT MODE ARGUMENT, its
+  // output "scan_client_<mode>.out" here); its exit code, and in `output` what it wrote.
+  DWORD RunScanClient(const std::wstring& mode, const std::wstring& argument, std::wstring& output,
+                      DWORD timeoutMs) const;
   // Starts one; the caller closes the handle.
   HANDLE StartAs(const std::wstring& client, const std::wstring& role, const std::wstring& arguments) const;
   // Writes setting.ini's [app] value of a settings key.

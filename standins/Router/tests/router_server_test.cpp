@@ -11,6 +11,7 @@
 
 #include "Communicator.h"
 #include "ObjectSecurity.h"
+#include "PipeRead.h"
 #include "PipeSecurity.h"
 #include "RouterMessage.h"
 #include "RouterServer.h"
@@ -81,20 +82,8 @@ class RawClient {
   // The next message, or false when none comes within `timeout` ms.
   bool Receive(Message& message, DWORD timeout = 5000) {
     std::vector<uint8_t> buffer(70000);
-    OVERLAPPED overlapped = {};
-    overlapped.hEvent = m_event.Get();
-    ResetEvent(m_event.Get());
     DWORD read = 0;
-    if (!ReadFile(m_pipe.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), nullptr,
-                  &overlapped) &&
-        GetLastError() != ERROR_IO_PENDING)
-      return false;
-    if (WaitForSingleObject(m_event.Get(), timeout) != WAIT_OBJECT_0) {
-      CancelIo(m_pipe.Get());
-      GetOverlappedResult(m_pipe.Get(), &overlapped, &read, TRUE);
-      return false;
-    }
-    if (!GetOverlappedResult(m_pipe.Get(), &overlapped, &read, FALSE) || read < kRouterHeaderSize)
+    if (!zyntest::ReadWithin(m_pipe.Get(), m_event.Get(), buffer, timeout, read) || read < kRouterHeaderSize)
       return false;
     std::memcpy(&message.header, buffer.data(), kRouterHeaderSize);
     message.body.assign(buffer.begin() + kRouterHeaderSize, buffer.begin() + read);
