@@ -58,11 +58,6 @@ BOOL CScanContext::ScanHandle(HANDLE file, LPCWSTR path, BDScanResult* result) {
   return m_pEngine->ScanHandle(m_pInstance, file, path, 0, result) == 0;
 }
 
-BOOL CScanContext::ScanFile(LPCWSTR path, BDScanResult* result) {
-  if (path == nullptr || m_pInstance == nullptr) return FALSE;
-  return m_pEngine->ScanFile(m_pInstance, path, nullptr, 0, result) == 0;
-}
-
 void CScanContext::CheckWhiteList(const BDEngineResult* result) {
   if (m_bWhiteChecked) return;
   m_bWhite = 0;

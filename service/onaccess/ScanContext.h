@@ -33,7 +33,6 @@ class CScanContext {
   // Frees the quarantine name and the query record held.
   void Release();
   BOOL ScanHandle(HANDLE file, LPCWSTR path, BDScanResult* result);
-  BOOL ScanFile(LPCWSTR path, BDScanResult* result);
   // Asks the local white list and the arfp list about the head's file, once per file.
   void CheckWhiteList(const BDEngineResult* result);
   // Stores a copy of the head's file (read through its handle) in the quarantine store unless one
