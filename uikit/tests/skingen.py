@@ -4,6 +4,7 @@
     skingen.py samples OUT      the sample skins, the XML encoding cases and the damaged
                                 packages, under OUT (see SAMPLES below; OUT is emptied first)
     skingen.py bench OUT        the skin-loading benchmark's package and its name lists
+    skingen.py icon OUT.ico     the test programs' icon resource (see the leaf panel items)
 
 A skin is a set of files (`Files`: relative name -> bytes) written either as a folder or as a
 .uiz zip package. `default_skin(key)` builds the sample skin "Default" from the tables below:
@@ -662,6 +663,240 @@ def test_window(code, variant=False):
 add_window_file("Test.xml", test_window)
 add_window_file("TestVariant.xml", lambda code: test_window(code, variant=True))
 
+# --- the leaf panel items ---------------------------------------------------------------------
+# Pictures and icons of the status, progress, icon, three-state and image-list items
+# (uikit/items/tests), and Items.xml, the window that shows them (items_window_test.py). Icons
+# are .ico files of 16, 32 and 48 pixels (32-bit images with their AND masks); the test
+# programs' own icon resource is written by `skingen.py icon OUT.ico`.
+
+ICON_SIZES = (16, 32, 48)
+# The shield icon in the skin (amber), its replacement in the custom entry C1 (green), an icon
+# only the skin has (red), and the programs' resource icon (brand blue).
+ITEM_ICON_COLOURS = {"skin": WARNING, "custom": SAFE, "alert": DANGER, "resource": BRAND}
+# The animation strip: 4 frames of 30 x 30 on magenta (drawn transparent); frame k is a
+# hairline ring whose quarter k (clockwise from the top right) is brand blue.
+SPINNER_FRAME = 30
+SPINNER_FRAMES = 4
+MAGENTA = (0xFF, 0x00, 0xFF)
+# A plain bar (exact fills) and a rounded one of the brand blue with 4-pixel margins.
+BAR_PLAIN = SAFE
+BAR_MARGIN = 4
+
+
+def coverage(size, inside, samples=4):
+    """Per pixel the share (0..1) of samples x samples points for which inside(u, v) holds,
+    with u and v from 0 to 1 across the picture: antialiased shapes."""
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            hits = sum(inside((x + (i + 0.5) / samples) / size, (y + (j + 0.5) / samples) / size)
+                       for i in range(samples) for j in range(samples))
+            row.append(hits / (samples * samples))
+        rows.append(row)
+    return rows
+
+
+def in_shield(u, v):
+    if v < 0.08 or v > 0.94 or u < 0.14 or u > 0.86:
+        return False
+    if v <= 0.52:
+        return True
+    return abs(u - 0.5) <= 0.36 * (0.94 - v) / 0.42
+
+
+def in_tick(u, v, width=0.075):
+    """The white check mark: two strokes from (0.32, 0.50) to (0.45, 0.64) to (0.69, 0.36)."""
+    def near(ax, ay, bx, by):
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy)))
+        return (u - ax - t * dx) ** 2 + (v - ay - t * dy) ** 2 <= width * width
+    return near(0.32, 0.50, 0.45, 0.64) or near(0.45, 0.64, 0.69, 0.36)
+
+
+def in_exclamation(u, v):
+    """The white exclamation mark of the alert icon: a bar and a dot."""
+    return (abs(u - 0.5) <= 0.065 and 0.2 <= v <= 0.54) or (u - 0.5) ** 2 + (v - 0.68) ** 2 <= 0.07 ** 2
+
+
+def shield_picture(size, colour, mark=in_tick):
+    """A shield of `colour` with a white mark, antialiased, transparent around."""
+    picture = Picture(size, size, (0, 0, 0, 0))
+    shield, tick = coverage(size, in_shield), coverage(size, mark)
+    for y in range(size):
+        for x in range(size):
+            a = shield[y][x]
+            if a:
+                t = tick[y][x] * a
+                rgb = tuple(int(c * (1 - t) + 255 * t + 0.5) for c in colour)
+                picture.pixels[y][x] = rgb + (int(a * 255 + 0.5),)
+    return picture
+
+
+def ico_bytes(pictures):
+    """An .ico file of square 32-bit pictures, each with an AND mask of its transparent pixels."""
+    entries = []
+    for picture in pictures:
+        size = picture.width
+        xor = b"".join(bytes((b, g, r, a)) for row in reversed(picture.pixels) for r, g, b, a in row)
+        stride = (size + 31) // 32 * 4
+        mask = bytearray()
+        for row in reversed(picture.pixels):
+            bits = bytearray(stride)
+            for x, pixel in enumerate(row):
+                if pixel[3] == 0:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+            mask += bits
+        info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
+        entries.append((size, info + xor + bytes(mask)))
+    head = struct.pack("<HHH", 0, 1, len(entries))
+    offset = 6 + 16 * len(entries)
+    directory, images = b"", b""
+    for size, data in entries:
+        directory += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset + len(images))
+        images += data
+    return head + directory + images
+
+
+def shield_icon(colour, mark=in_tick):
+    return ico_bytes([shield_picture(size, colour, mark) for size in ICON_SIZES])
+
+
+def spinner_strip():
+    size = SPINNER_FRAME
+    picture = Picture(size * SPINNER_FRAMES, size, MAGENTA + (255,))
+    centre = size / 2
+    for frame in range(SPINNER_FRAMES):
+        for y in range(size):
+            for x in range(size):
+                dx, dy = x + 0.5 - centre, y + 0.5 - centre
+                if 8 <= (dx * dx + dy * dy) ** 0.5 <= 13:
+                    quarter = (0 if dy < 0 else 1) if dx >= 0 else (3 if dy < 0 else 2)
+                    colour = BRAND if quarter == frame else HAIRLINE
+                    picture.pixels[y][frame * size + x] = colour + (255,)
+    return picture
+
+
+def spinner_probe(quarter):
+    """A point (x, y) of a frame that lies in the ring's quarter."""
+    return [(23, 6), (23, 23), (6, 23), (6, 6)][quarter]
+
+
+def rounded(width, height, radius, colour_at):
+    """A 32-bit picture with rounded corners (antialiased alpha) and colour_at(x, y) inside."""
+    picture = Picture(width, height, (0, 0, 0, 0))
+    for y in range(height):
+        for x in range(width):
+            cx = min(max(x + 0.5, radius), width - radius)
+            cy = min(max(y + 0.5, radius), height - radius)
+            distance = ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5
+            a = max(0.0, min(1.0, radius + 0.5 - distance))
+            if a:
+                picture.pixels[y][x] = tuple(colour_at(x, y)) + (int(a * 255 + 0.5),)
+    return picture
+
+
+def shade(colour, factor):
+    return tuple(max(0, min(255, int(c * factor + 0.5))) for c in colour)
+
+
+def bar_picture():
+    """The rounded progress bar: brand blue, lighter at the top."""
+    return rounded(16, 16, BAR_MARGIN, lambda x, y: shade(BRAND, 1.12 - 0.16 * y / 15))
+
+
+def track_picture():
+    """The track under the bars of Items.xml, at their size."""
+    return rounded(248, 16, BAR_MARGIN, lambda x, y: HAIRLINE)
+
+
+def button_strip(width=76, height=28):
+    """Normal, hover and pressed buttons of 4-pixel corners side by side, 32-bit."""
+    picture = Picture(width * 3, height, (0, 0, 0, 0))
+    for index, colour in enumerate((BRAND, BRAND_HOVER, BRAND_PRESSED)):
+        state = rounded(width, height, 4, lambda x, y: colour)
+        for y in range(height):
+            picture.pixels[y][index * width:(index + 1) * width] = state.pixels[y]
+    return picture
+
+
+PICTURES.update({
+    "images/items/spinner.bmp": (spinner_strip, Picture.bmp),
+    "images/items/bar_plain.bmp": (lambda: Picture(8, 8, BAR_PLAIN + (255,)), Picture.bmp),
+    "images/items/bar.bmp": (bar_picture, lambda picture: picture.bmp(32)),
+    "images/items/track.bmp": (track_picture, lambda picture: picture.bmp(32)),
+    "images/items/button3.bmp": (button_strip, lambda picture: picture.bmp(32)),
+})
+# Files other than pictures: name -> bytes, in the skin and in the custom entry C1.
+ITEM_FILES = {
+    "images/items/shield.ico": lambda: shield_icon(ITEM_ICON_COLOURS["skin"]),
+    "images/items/alert.ico": lambda: shield_icon(ITEM_ICON_COLOURS["alert"], in_exclamation),
+}
+CUSTOM_ITEM_FILES = {"images/items/shield.ico": lambda: shield_icon(ITEM_ICON_COLOURS["custom"])}
+# The resource id of the test programs' icon.
+RESOURCE_ICON_ID = 101
+
+ITEMS_SIZE = (640, 432)
+ITEMS_BUTTON_ID = 801
+ITEMS_ANIMATION_ID = 900
+ITEMS_LINK = (424, 96)  # in the frames' card
+
+
+def items_window(code):
+    """The leaf items on cards: status items switched to each value (their icons inside panels,
+    as icons draw whatever their own "show" says), progress bars at 0, 50
+    and 100, icons from the resource and the skin, three-state buttons in their three states,
+    the animation's four frames, the animation itself and a link. The test program puts the buttons
+    ITEMS_BUTTON_ID + 0, 1, 2 into their normal, hover and pressed states and draws the cards'
+    captions over the tree."""
+    white, ground, hairline = colorref(WHITE), colorref(GROUND), colorref(HAIRLINE)
+    width, height = ITEMS_SIZE
+    shields = "".join(
+        f'    <panel x="{24 + 72 * n}" y="44" width="48" height="48" filltype="0">\n'
+        f'      <status switch="protect" default="{value}">\n'
+        f'        <case status="on"><panel width="48" height="48" filltype="0"><icon width="48" height="48" icontype="2" iconvalue="images/items/shield.ico" iconsize="48"/></panel></case>\n'
+        f'        <case status="off,,paused"><panel width="48" height="48" filltype="0"><icon width="48" height="48" icontype="2" iconvalue="images/items/alert.ico" iconsize="48"/></panel></case>\n'
+        f'      </status>\n    </panel>\n'
+        for n, value in enumerate(("on", "off", "paused")))
+    bars = "".join(
+        f'    <panel x="24" y="{122 + 24 * n}" width="248" height="16" filltype="2" fillvalue="images/items/track.bmp">\n'
+        f'      <progress width="248" height="16" image="images/items/bar.bmp" img9part_left="{BAR_MARGIN}" '
+        f'img9part_right="{BAR_MARGIN}" img9part_top="{BAR_MARGIN}" img9part_bottom="{BAR_MARGIN}" text="%d%%" '
+        f'txt_h_align="2" txt_v_align="4" txt_color="{white}" percent="{percent}"/>\n'
+        f'    </panel>\n'
+        for n, percent in enumerate((0, 50, 100)))
+    buttons = "".join(
+        f'    <panel_3state x="{24 + 86 * n}" y="128" width="76" height="28" three_state_bk="images/items/button3.bmp" '
+        f'text="立即扫描" txt_cr_normal="{white}" txt_cr_hover="{white}" txt_cr_click="{colorref(HAIRLINE)}" '
+        f'id="{ITEMS_BUTTON_ID + n}" cursor="1" event="scan"/>\n'
+        for n in range(3))
+    frames = "".join(
+        f'    <panel_imglist x="{33 + 64 * n}" y="52" width="30" height="30" image="images/items/spinner.bmp" '
+        f'img_number="{SPINNER_FRAMES}" img_index="{n}" img_crmask="{colorref(MAGENTA)}"/>\n'
+        for n in range(SPINNER_FRAMES))
+    return f"""<?xml version="1.0" encoding="UTF-8"?>
+<mainframe width="{width}" height="{height}">
+  <panel width="{width}" height="{height}" resize_x_mode="0" resize_y_mode="0" filltype="1" fillvalue="{ground}">
+  <panel width="{width}" height="48" filltype="1" fillvalue="{colorref(BRAND)}"/>
+  <panel x="16" y="64" width="296" height="200" filltype="1" fillvalue="{white}">
+{shields}{bars}  </panel>
+  <panel x="328" y="64" width="296" height="200" filltype="1" fillvalue="{white}">
+    <icon x="32" y="52" width="32" height="32" iconvalue="{RESOURCE_ICON_ID}"/>
+    <icon x="88" y="44" width="48" height="48" icontype="1" iconvalue="{RESOURCE_ICON_ID}" iconsize="48"/>
+    <icon x="160" y="44" width="48" height="48" icontype="2" iconvalue="images/items/shield.ico" iconsize="48"/>
+    <icon x="224" y="44" width="48" height="48" icontype="2" iconvalue="images/items/alert.ico" iconsize="48"/>
+{buttons}  </panel>
+  <panel x="16" y="280" width="608" height="136" filltype="1" fillvalue="{white}">
+{frames}    <panel_imglist id="{ITEMS_ANIMATION_ID}" x="304" y="37" width="60" height="60" image="images/items/spinner.bmp"
+                   img_number="{SPINNER_FRAMES}" img_crmask="{colorref(MAGENTA)}" img_timer="150"/>
+    <link x="{ITEMS_LINK[0]}" y="{ITEMS_LINK[1]}" width="160" height="20" text="查看图像条的说明" event="url:https://example.com/"/>
+  </panel>
+  </panel>
+</mainframe>
+"""
+
+
+add_window_file("Items.xml", items_window)
 
 # --- skins as files ---------------------------------------------------------------------------
 
@@ -707,6 +942,8 @@ def default_skin(key="Default"):
     files["2052/LanguageString.bom.xml"] = b"\xef\xbb\xbf" + language_strings(all_strings(2052), declaration="").encode("utf-8")
     for name, (make, encode) in PICTURES.items():
         files[name] = encode(make())
+    for name, make in ITEM_FILES.items():
+        files[name] = make()
     return files
 
 
@@ -719,6 +956,8 @@ def custom_skin():
     files["c/CustomReg.xml"] = ('<?xml version="1.0" encoding="UTF-8"?>\n' + CUSTOM_TEMPLATES).encode("utf-8")
     for name, make in CUSTOM_PICTURES.items():
         files[name] = make().bmp()
+    for name, make in CUSTOM_ITEM_FILES.items():
+        files[name] = make()
     return files
 
 
@@ -852,10 +1091,17 @@ def write_bench(out):
         listing.write("\n".join(windows) + "\n")
 
 
+def write_resource_icon(path):
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(shield_icon(ITEM_ICON_COLOURS["resource"]))
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("samples", "bench"):
+    commands = {"samples": write_samples, "bench": write_bench, "icon": write_resource_icon}
+    if len(sys.argv) != 3 or sys.argv[1] not in commands:
         sys.exit(__doc__)
-    (write_samples if sys.argv[1] == "samples" else write_bench)(sys.argv[2])
+    commands[sys.argv[1]](sys.argv[2])
 
 
 if __name__ == "__main__":
