@@ -17,6 +17,7 @@
 #include "FileLinks.h"
 #include "ServiceFolder.h"
 #include "TestFiles.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -96,9 +97,25 @@ TEST_F(FileAttacks, TheListTaskRemovesOnlyAThreatItFindsAtThePathNamed) {
   EXPECT_TRUE(folder_.StopService());
 }
 
+// A process that only waits, staged under a name the service looks for; ended with the test.
+class Sleeper {
+ public:
+  Sleeper(const zyne2e::ServiceFolder& folder, const wchar_t* name)
+      : m_process(folder.StartAs(L"onaccess_sleeper.exe", name, L"")) {}
+  ~Sleeper() {
+    if (!m_process) return;
+    TerminateProcess(m_process.Get(), 0);
+    WaitForSingleObject(m_process.Get(), 10000);
+  }
+
+ private:
+  ZynKernelHandle m_process;
+};
+
 // A clean "...\victim.txt" of exactly 259 characters, and test threats in "...\victim.txtZ\" and
-// at 403 characters: the clean file is never copied or removed, and each threat's outcome is what
-// happened to it on disk.
+// at 403 characters, opened by some process (their scan queued for the service's worker) and
+// opened for a scan at once: the clean file is never copied or removed, each threat's record
+// names it whole, and its outcome is what happened to it on disk.
 TEST_F(FileAttacks, APathOf259CharactersAndMoreIsActedOnWholeOrNotAtAll) {
   WorkFolder work{L"zyn_e2e_long", true};
   std::wstring folder = work.Path() + L"a folder with a long name";
@@ -107,12 +124,21 @@ TEST_F(FileAttacks, APathOf259CharactersAndMoreIsActedOnWholeOrNotAtAll) {
   const std::wstring victim = folder + L"\\victim.txt";
   ASSERT_EQ(victim.size(), 259u);
   ASSERT_TRUE(zyntest::WriteBytes(victim, kLetter));
-  const std::wstring beside = victim + L"Z\\evil.com";
   std::wstring deep = folder + L"\\";
   while (deep.size() < 403 - 9) deep += L'd';
   deep += L"\\evil.com";
   ASSERT_EQ(deep.size(), 403u);
-  for (const std::wstring& path : {beside, deep}) ASSERT_TRUE(zyntest::WriteBytes(LongForm(path), enginetest::EicarBytes()));
+  const struct {
+    std::wstring path;
+    ULONG flags;
+    LONG answer;
+  } cases[] = {
+      {victim + L"Z\\evil.com", 0, 13},  // queued for the worker
+      {victim + L"Z\\again.com", kFlRequestForced, 2},
+      {deep, 0, 13},
+  };
+  for (const auto& c : cases) ASSERT_TRUE(zyntest::WriteBytes(LongForm(c.path), enginetest::EicarBytes()));
+  const Sleeper desktop(folder_, L"explorer.exe");  // the worker starts at once on a desktop
   ASSERT_TRUE(folder_.StartService());
   const std::wstring out = folder_ / L"onaccess_client.out";
   ASSERT_EQ(folder_.RunAs(L"e2e_onaccess_client.exe", L"Zynvg.exe", L"\"" + out + L"\" on", kClientMs), 0u);
@@ -120,12 +146,12 @@ TEST_F(FileAttacks, APathOf259CharactersAndMoreIsActedOnWholeOrNotAtAll) {
   const int storedBefore = CSectionMgr().CountItems();
 
   int copies = 0;
-  for (const std::wstring& path : {beside, deep}) {
-    SCOPED_TRACE(path.size());
-    EXPECT_EQ(zyne2e::Answer(zyne2e::kSomeProcess, kFlRequestForced, path), 2);
-    const std::wstring outcome = LoggedOutcome(path);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.size());
+    EXPECT_EQ(zyne2e::Answer(zyne2e::kSomeProcess, c.flags, c.path), c.answer);
+    const std::wstring outcome = LoggedOutcome(c.path);
     ASSERT_FALSE(outcome.empty());
-    const bool gone = !zyntest::Exists(LongForm(path));
+    const bool gone = !zyntest::Exists(LongForm(c.path));
     EXPECT_EQ(gone, outcome == kDeleted);
     copies += gone;
     EXPECT_EQ(zyntest::ReadBytes(victim), kLetter);
