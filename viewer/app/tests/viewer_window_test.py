@@ -3,7 +3,8 @@ files under protection (the EICAR test file, random bytes carrying a test signat
 a Chinese name), and the viewer lists, searches, restores, deletes and empties them, driven with
 the real pointer and keyboard (xdotool). The fixture program (viewer_window_fixture.cpp) holds
 the service and answers questions about files, windows and the store. Screenshots in
-screenshots/viewer/: list.png, search.png, restore.png, restore-missing.png, restore-all.png,
+screenshots/viewer/: list.png (the three rows as listed), rows.png and search.png (the list as the
+steps leave it), restore.png, restore-missing.png, restore-all.png,
 drop-confirm.png, empty.png."""
 import os
 import re
@@ -267,7 +268,7 @@ def run(fixture):
     check(marked_rows(viewer, "viewer/search.png") == [], "a click below the rows clears the mark")
 
     # Restore to the former place: the oldest row, the EICAR file of folder a.
-    _, rows = viewer.rows_on_screen("viewer/list.png")
+    _, rows = viewer.rows_on_screen("viewer/rows.png")
     viewer.click_link(rows, 2, RESTORE_X)
     dialog = viewer.dialog("恢复文件")
     check(fixture.ask("text 恢复文件 1001") == "text " + eicar[:eicar.rindex("\\") + 1],
@@ -284,7 +285,7 @@ def run(fixture):
     # A folder that no longer exists: box 102, the item stays.
     chinese_folder = host_path(chinese[:chinese.rindex("\\")])
     os.rmdir(chinese_folder)
-    _, rows = viewer.rows_on_screen("viewer/list.png")
+    _, rows = viewer.rows_on_screen("viewer/rows.png")
     viewer.click_link(rows, 0, RESTORE_X)
     dialog = viewer.dialog("恢复文件")
     viewer.click(*DIALOG_LEFT_BUTTON["restore"], origin=dialog)
@@ -300,7 +301,7 @@ def run(fixture):
 
     # Delete: the noise row (now the second) goes at once, and its item with it.
     items = int(fixture.ask("items").split()[1])
-    _, rows = viewer.rows_on_screen("viewer/list.png")
+    _, rows = viewer.rows_on_screen("viewer/rows.png")
     viewer.click_link(rows, 1, DELETE_X)
     fixture.wait_rows(1, timeout=5)
     check(int(fixture.ask("items").split()[1]) == items - 1, "the deleted item left the store")
