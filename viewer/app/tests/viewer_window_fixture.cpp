@@ -16,7 +16,6 @@
 //   quit
 #include <SectionMgr.h>
 #include <commctrl.h>
-#include <wincrypt.h>
 
 #include <cstdio>
 #include <iostream>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "FileDigest.h"
 #include "ServiceFolder.h"
 #include "TestFiles.h"
 #include "Utf8Text.h"
@@ -46,20 +46,6 @@ std::string Hex(const std::string& bytes) {
   std::string hex;
   for (unsigned char byte : bytes) hex += {digits[byte >> 4], digits[byte & 15]};
   return hex;
-}
-
-std::string Sha256(const std::string& bytes) {
-  HCRYPTPROV provider = 0;
-  if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return std::string();
-  HCRYPTHASH hash = 0;
-  BYTE digest[32] = {};
-  DWORD size = sizeof(digest);
-  const bool done = CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) &&
-                    CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
-                    CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0);
-  if (hash) CryptDestroyHash(hash);
-  CryptReleaseContext(provider, 0);
-  return done ? Hex(std::string(reinterpret_cast<char*>(digest), size)) : std::string();
 }
 
 int StoreItems() { return CSectionMgr().CountItems(); }
@@ -160,7 +146,7 @@ class Fixture {
     if (!zyntest::WriteBytes(path, bytes)) return L"fail";
     for (DWORD waited = 0; waited < kHandledMs; waited += 100) {
       if (StoreItems() > before && (!zyntest::Exists(path) || zyntest::ReadBytes(path) != bytes))
-        return L"ok " + path + L" " + FromUtf8(Sha256(bytes));
+        return L"ok " + path + L" " + FromUtf8(Hex(zynviewertest::Sha256(bytes)));
       Sleep(100);
     }
     return L"fail";
@@ -205,7 +191,7 @@ class Fixture {
 
   static std::wstring ShaOf(const std::wstring& path) {
     if (!zyntest::Exists(path)) return L"none";
-    return FromUtf8(Sha256(zyntest::ReadBytes(path)));
+    return FromUtf8(Hex(zynviewertest::Sha256(zyntest::ReadBytes(path))));
   }
 
   // Whether the path is on the program folder's trusted list, as the store client staged there
