@@ -274,7 +274,10 @@ void CRidadListCtrl::PressButton(CBitmapButton& button, const CRect& image, cons
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
-  if (::IsWindow(button.m_hWnd)) button.ShowWindow(SW_HIDE);
+  if (!::IsWindow(button.m_hWnd)) return;
+  button.ShowWindow(SW_HIDE);
+  // The corners outside the button's shape are the list's: repaint them with what lies there now.
+  InvalidateRect(&at, TRUE);
 }
 
 void CRidadListCtrl::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
