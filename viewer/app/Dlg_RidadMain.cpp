@@ -60,10 +60,14 @@ void CDlg_RidadMain::ShowLoadingCount(int count) {
   SetDlgItemText(IDC_LOADING_TEXT, text);
 }
 
+void CDlg_RidadMain::EndLoading() {
+  ShowControl(IDC_LOADING_TEXT, false);
+  InvalidateWindowTree(this);
+}
+
 void CDlg_RidadMain::ShowListControls(bool hasItems) {
   ShowSkinItem(IDC_LIST_PANEL, hasItems);
   for (int id : kListControls) ShowControl(id, hasItems);
-  ShowControl(IDC_LOADING_TEXT, false);
   InvalidateWindowTree(this);
   RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }

@@ -16,6 +16,7 @@ class CDlg_RidadMain : public CRidadDialog, public IRidadListHost {
 
   // IRidadListHost.
   void ShowLoadingCount(int count) override;
+  void EndLoading() override;
   void ShowListControls(bool hasItems) override;
 
  protected:

@@ -140,7 +140,10 @@ void CRidadListCtrl::ShowRows() {
   SetRedraw(FALSE);
   for (size_t row = 0; row < m_items.size(); ++row) InsertItem(static_cast<int>(row), L"");
   SetRedraw(TRUE);
-  if (m_pHost) m_pHost->ShowListControls(!m_items.empty());
+  if (m_pHost) {
+    m_pHost->ShowListControls(!m_items.empty());
+    m_pHost->EndLoading();
+  }
   GetParent()->Invalidate(TRUE);
   Invalidate(TRUE);
 }

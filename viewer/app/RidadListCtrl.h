@@ -24,8 +24,10 @@ class IRidadListHost {
   virtual ~IRidadListHost() = default;
   // The store is still being read: `count` items so far.
   virtual void ShowLoadingCount(int count) = 0;
-  // The store was read (`hasItems` when there are rows), or the last row went (false): the
-  // search and the whole-store buttons are shown or hidden with it.
+  // The store was read: the count goes.
+  virtual void EndLoading() = 0;
+  // The rows came (`hasItems` when there are any), or the last row went (false): the search and
+  // the whole-store buttons are shown or hidden with them.
   virtual void ShowListControls(bool hasItems) = 0;
 };
 
