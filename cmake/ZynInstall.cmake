@@ -8,6 +8,9 @@
 # zyn_install_files(DESTINATION folder FILES file ...)
 #   data files, into `folder` of the program folder ("." for the folder itself); they are copied
 #   to the same place under bin/ as well, where the build's programs and tests find them
+# zyn_install_generated(TARGET target DESTINATION folder FILES file ...)
+#   data files that `target` writes at build time under bin/<folder>/ (given relative to it),
+#   into `folder` of the program folder
 
 function(_zyn_list_program_file entry)
   set_property(GLOBAL APPEND PROPERTY ZYN_PROGRAM_FOLDER_ENTRIES "${entry}")
@@ -50,6 +53,21 @@ function(zyn_install_files)
     endif()
     _zyn_list_program_file("${windows}")
   endforeach()
+endfunction()
+
+function(zyn_install_generated)
+  cmake_parse_arguments(I "" "TARGET;DESTINATION" "FILES" ${ARGN})
+  if(NOT I_TARGET OR NOT I_DESTINATION OR NOT I_FILES)
+    message(FATAL_ERROR "zyn_install_generated: TARGET, DESTINATION and FILES are required")
+  endif()
+  foreach(file ${I_FILES})
+    get_filename_component(folder ${file} DIRECTORY)
+    set(relative ${I_DESTINATION}/${file})
+    install(FILES ${CMAKE_BINARY_DIR}/bin/${relative} DESTINATION ${I_DESTINATION}/${folder})
+    string(REPLACE "/" "\\" windows ${relative})
+    _zyn_list_program_file("${windows}")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY ZYN_PROGRAM_FOLDER_TARGETS ${I_TARGET})
 endfunction()
 
 function(_zyn_write_program_folder)
