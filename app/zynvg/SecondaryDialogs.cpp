@@ -115,6 +115,15 @@ CDlg_ClosePCNotify::CDlg_ClosePCNotify(CWnd* pParentWnd)
 
 BOOL CDlg_ClosePCNotify::OnInitDialog() {
   CCommonDialogBase::OnInitDialog();
+  // The figure stands out: the skin's face, large and bold.
+  if (CWnd* figure = GetDlgItem(kSecondsText)) {
+    LOGFONTW font = {};
+    font.lfHeight = -kSecondsFontPx;
+    font.lfWeight = FW_BOLD;
+    font.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(font.lfFaceName, L"\x5B8B\x4F53", LF_FACESIZE);  // 宋体, as the skin names it
+    if (CFont* cached = GetCachedFont(font)) figure->SetFont(cached, FALSE);
+  }
   SetTimer(kTimerId, kTimerMs, nullptr);
   ShowSeconds();
   return TRUE;

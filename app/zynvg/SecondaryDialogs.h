@@ -72,6 +72,7 @@ class CDlg_ClosePCNotify : public CCommonDialogBase {
   static constexpr UINT_PTR kTimerId = 2000;
   static constexpr UINT kTimerMs = 1000;
   static constexpr int kSeconds = 20;
+  static constexpr int kSecondsFontPx = 26;
 
   explicit CDlg_ClosePCNotify(CWnd* pParentWnd);
   int GetSecondsLeft() const { return m_nSecondsLeft; }

@@ -288,9 +288,9 @@ def close_pc_window(skin, t):
     mid = (body_top + body_bottom) // 2
     w.image(28, mid - 24, 'icons/clock-48.png')
     w.label(96, mid - 30, 260, 20, t['VG.ClosePC.Line1'], 12, palette.TEXT)
-    # The seconds left (control 1001), big, and what follows them.
-    w.add('win32_ctrl', ctrl_name='staticex', ctrl_id=1001, x=96, y=mid - 6, width=40, height=36)
-    w.label(140, mid, 220, 24, t['VG.ClosePC.Line2'], 12, palette.TEXT_2)
+    # The seconds left (control 1001, in a large face the dialog gives it) and what follows.
+    w.add('win32_ctrl', ctrl_name='staticex', ctrl_id=1001, x=94, y=mid - 6, width=36, height=32)
+    w.label(132, mid + 4, 220, 20, t['VG.ClosePC.Line2'], 12, palette.TEXT_2)
     footer_buttons(skin, w, d, ((1, t['VG.ClosePC.Now'], 'primary'), (2, t['VG.MsgBox.Cancel'], 'secondary')))
     return w
 
