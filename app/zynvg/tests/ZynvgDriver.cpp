@@ -7,6 +7,8 @@
 //   sysclose             WM_SYSCOMMAND SC_CLOSE posted (the close box); "posted"
 //   tray LPARAM          the tray icon's callback message posted with that mouse message; "posted"
 //   taskbar              "TaskbarCreated" posted; "posted"
+//   endsession FLAG      WM_QUERYENDSESSION, then WM_ENDSESSION with the flag, sent; "ended N"
+//                        with N the query's answer
 //   wait-dialog MS       a visible dialog of the main window's process other than the main
 //                        window; "dialog L T R B XWINDOW TITLE"
 //   wait-menu MS         a popped-up menu on the screen; "menu L T R B XWINDOW"
@@ -127,6 +129,14 @@ int wmain(int argc, wchar_t** argv) {
       if (step == L"taskbar") PostMessageW(window, taskbarCreated, 0, 0);
       if (step == L"command" || step == L"tray") ++i;
       Print(L"posted");
+    } else if (step == L"endsession") {
+      const HWND window = MainWindow();
+      if (!window) return Fail(step);
+      DWORD_PTR answer = 0, ignored = 0;
+      SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, kAnswerMs, &answer);
+      SendMessageTimeoutW(window, WM_ENDSESSION, value, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, kAnswerMs, &ignored);
+      Print(L"ended " + std::to_wstring(answer));
+      ++i;
     } else if (step == L"wait-dialog") {
       DialogSearch search{0, MainWindow(), nullptr};
       if (!search.main) return Fail(step);

@@ -5,7 +5,9 @@ the main window painted from the skin (main-home.png), the about box (about.png)
 menu under its button (main-menu.png), the close box hiding the window to the tray and a tray
 click restoring it, the tray menu (tray-menu.png) whose exit command asks first
 (message-box.png) and then ends the program with exit code 0, its window gone and the crash
-reporter's log holding "Initialize" and "OnExiting"."""
+reporter's log holding "Initialize" and "OnExiting". Then a start with "/autorun" (tray only,
+the window hidden) that a plain second start raises, and the end of the Windows session: a
+cancelled log-off (WM_ENDSESSION FALSE) keeps the program running, a real one ends it with 0."""
 import os
 import shutil
 import subprocess
@@ -176,6 +178,32 @@ def main():
     for call in ("Initialize", "OnExiting"):
         if call not in text:
             sys.exit(f"the crash reporter's log lacks {call}: {text!r}")
+    autorun_and_logoff(program, folder)
+
+
+def autorun_and_logoff(program, folder):
+    pointer = park_pointer(1020, 760)
+    first = subprocess.Popen(WINE_RUN + [program, "/autorun"], cwd=folder)
+    try:
+        drive("wait-hidden", WAIT_MS)
+        second = subprocess.run(WINE_RUN + [program], cwd=folder, timeout=60)
+        if second.returncode != 0:
+            sys.exit(f"the second start ended with {second.returncode}")
+        drive("wait-shown", WAIT_MS)  # the running copy raised its window
+        if drive("endsession", 0)[0] != "ended 1":
+            sys.exit("the log-off query was refused")
+        time.sleep(1)
+        drive("wait-shown", "1000")  # a cancelled log-off: still there
+        drive("endsession", 1, "wait-gone", WAIT_MS)
+        code = first.wait(timeout=30)
+    finally:
+        if first.poll() is None:
+            first.kill()
+            first.wait()
+        pointer.kill()
+        pointer.wait()
+    if code != 0:
+        sys.exit(f"Zynvg.exe ended the session with {code}")
 
 
 if __name__ == "__main__":
