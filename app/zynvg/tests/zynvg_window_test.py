@@ -11,6 +11,7 @@ cancelled log-off (WM_ENDSESSION FALSE) keeps the program running, a real one en
 import os
 import shutil
 import subprocess
+import contextlib
 import io
 import sys
 import time
@@ -118,12 +119,25 @@ def park_pointer(x, y):
                             env={**os.environ, "DISPLAY": zyn_screenshot.session_display()})
 
 
+@contextlib.contextmanager
+def running(program, folder, *args):
+    """Zynvg.exe started with the pointer parked off its windows; ended at the end if it still runs."""
+    pointer = park_pointer(1020, 760)
+    zynvg = subprocess.Popen(WINE_RUN + [program] + list(args), cwd=folder)
+    try:
+        yield zynvg
+    finally:
+        if zynvg.poll() is None:
+            zynvg.kill()
+            zynvg.wait()
+        pointer.kill()
+        pointer.wait()
+
+
 def main():
     folder = stage()
     program = os.path.join(folder, "Zynvg.exe")
-    pointer = park_pointer(1020, 760)  # off the windows
-    zynvg = subprocess.Popen(WINE_RUN + [program], cwd=folder)
-    try:
+    with running(program, folder) as zynvg:
         shown = drive("wait-shown", WAIT_MS)[0]
         main_rect = rect(shown)
         if (main_rect[2] - main_rect[0], main_rect[3] - main_rect[1]) != (780, 540):
@@ -165,12 +179,6 @@ def main():
         xdo("mousemove", box[0] + ok[0], box[1] + ok[1], "click", 1)
         drive("wait-gone", WAIT_MS)
         code = zynvg.wait(timeout=30)
-    finally:
-        if zynvg.poll() is None:
-            zynvg.kill()
-            zynvg.wait()
-        pointer.kill()
-        pointer.wait()
     if code != 0:
         sys.exit(f"Zynvg.exe ended with {code}")
     with open(os.path.join(folder, "crash", "CrashReport.log"), encoding="utf-8", errors="replace") as log:
@@ -182,9 +190,7 @@ def main():
 
 
 def autorun_and_logoff(program, folder):
-    pointer = park_pointer(1020, 760)
-    first = subprocess.Popen(WINE_RUN + [program, "/autorun"], cwd=folder)
-    try:
+    with running(program, folder, "/autorun") as first:
         drive("wait-hidden", WAIT_MS)
         second = subprocess.run(WINE_RUN + [program], cwd=folder, timeout=60)
         if second.returncode != 0:
@@ -196,12 +202,6 @@ def autorun_and_logoff(program, folder):
         drive("wait-shown", "1000")  # a cancelled log-off: still there
         drive("endsession", 1, "wait-gone", WAIT_MS)
         code = first.wait(timeout=30)
-    finally:
-        if first.poll() is None:
-            first.kill()
-            first.wait()
-        pointer.kill()
-        pointer.wait()
     if code != 0:
         sys.exit(f"Zynvg.exe ended the session with {code}")
 
