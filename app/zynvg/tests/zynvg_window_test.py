@@ -135,6 +135,9 @@ def running(program, folder, *args):
 
 
 def main():
+    # The session's display is needed before the first Wine program starts it.
+    subprocess.run([os.path.join(os.environ["ZYN_SOURCE_DIR"], "scripts", "wine-session.sh"), BUILD, "ensure"],
+                   check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     folder = stage()
     program = os.path.join(folder, "Zynvg.exe")
     with running(program, folder) as zynvg:
