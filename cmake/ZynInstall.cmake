@@ -8,9 +8,9 @@
 # zyn_install_files(DESTINATION folder FILES file ...)
 #   data files, into `folder` of the program folder ("." for the folder itself); they are copied
 #   to the same place under bin/ as well, where the build's programs and tests find them
-# zyn_install_built_files(DESTINATION folder FILES file ... DEPENDS target|file ...)
-#   files that a target makes while the build runs (the skin's drawn images), into `folder`;
-#   copied to bin/ like data files once the targets and files in DEPENDS are made
+# zyn_install_generated(TARGET target DESTINATION folder FILES file ...)
+#   data files that `target` writes at build time under bin/<folder>/ (given relative to it),
+#   into `folder` of the program folder
 
 function(_zyn_list_program_file entry)
   set_property(GLOBAL APPEND PROPERTY ZYN_PROGRAM_FOLDER_ENTRIES "${entry}")
@@ -55,38 +55,19 @@ function(zyn_install_files)
   endforeach()
 endfunction()
 
-function(zyn_install_built_files)
-  cmake_parse_arguments(I "" "DESTINATION" "FILES;DEPENDS" ${ARGN})
-  if(NOT I_DESTINATION OR NOT I_FILES)
-    message(FATAL_ERROR "zyn_install_built_files: DESTINATION and FILES are required")
+function(zyn_install_generated)
+  cmake_parse_arguments(I "" "TARGET;DESTINATION" "FILES" ${ARGN})
+  if(NOT I_TARGET OR NOT I_DESTINATION OR NOT I_FILES)
+    message(FATAL_ERROR "zyn_install_generated: TARGET, DESTINATION and FILES are required")
   endif()
-  set(targets)
-  set(files)
-  foreach(dependency ${I_DEPENDS})
-    if(TARGET ${dependency})
-      list(APPEND targets ${dependency})
-    else()
-      list(APPEND files ${dependency})
-    endif()
-  endforeach()
-  set(copies)
   foreach(file ${I_FILES})
-    get_filename_component(name ${file} NAME)
-    set(relative ${I_DESTINATION}/${name})
+    get_filename_component(folder ${file} DIRECTORY)
+    set(relative ${I_DESTINATION}/${file})
+    install(FILES ${CMAKE_BINARY_DIR}/bin/${relative} DESTINATION ${I_DESTINATION}/${folder})
     string(REPLACE "/" "\\" windows ${relative})
-    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/${relative}
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${CMAKE_BINARY_DIR}/bin/${relative}
-      DEPENDS ${files} VERBATIM)
-    list(APPEND copies ${CMAKE_BINARY_DIR}/bin/${relative})
-    install(FILES ${file} DESTINATION ${I_DESTINATION})
     _zyn_list_program_file("${windows}")
   endforeach()
-  string(MAKE_C_IDENTIFIER "zyn_built_files_${I_DESTINATION}" target)
-  add_custom_target(${target} ALL DEPENDS ${copies})
-  if(targets)
-    add_dependencies(${target} ${targets})
-  endif()
-  set_property(GLOBAL APPEND PROPERTY ZYN_PROGRAM_FOLDER_TARGETS ${target})
+  set_property(GLOBAL APPEND PROPERTY ZYN_PROGRAM_FOLDER_TARGETS ${I_TARGET})
 endfunction()
 
 function(_zyn_write_program_folder)
