@@ -21,12 +21,20 @@ BOOL FCAttrNode::GetAttrIntA(const char* name, int* value) const {
   return ToInt(GetAttrStringA(name, &text), text, value);
 }
 
+BOOL AttrNodeGetAttribW(const FCAttrNode* node, const wchar_t* name, _bstr_t* value) {
+  return node && node->m_pTree && node->m_pTree->GetAttribute(node->m_hNode, name, value);
+}
+
+BOOL AttrNodeGetAttribA(const FCAttrNode* node, const char* name, _bstr_t* value) {
+  return node && node->m_pTree && node->m_pTree->GetAttribute(node->m_hNode, name, value);
+}
+
 BOOL FCAttrNode::GetAttrString(const wchar_t* name, _bstr_t* value) const {
-  return m_pTree && m_pTree->GetAttribute(m_hNode, name, value);
+  return AttrNodeGetAttribW(this, name, value);
 }
 
 BOOL FCAttrNode::GetAttrStringA(const char* name, _bstr_t* value) const {
-  return m_pTree && m_pTree->GetAttribute(m_hNode, name, value);
+  return AttrNodeGetAttribA(this, name, value);
 }
 
 BOOL FCAttrNode::GetText(_bstr_t* text) const { return m_pTree && m_pTree->GetText(m_hNode, text); }

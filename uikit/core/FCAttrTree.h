@@ -93,6 +93,12 @@ class FCAttrNode {
   FCNodeHandle m_hNode;
 };
 
+// The attribute named `name` of the node's element, through the tree's wide or narrow attribute
+// getter; the getter's result (0 for a null node or tree, or when the element lacks it, leaving
+// `value` as it was). The readers of FCAttrNode and of every controller are built on these.
+BOOL AttrNodeGetAttribW(const FCAttrNode* node, const wchar_t* name, _bstr_t* value);
+BOOL AttrNodeGetAttribA(const FCAttrNode* node, const char* name, _bstr_t* value);
+
 // Calls visit(FCAttrNode&) for each child element of `parent`, in document order, on a cursor
 // of its own that is released at the end.
 template <typename Visit>
@@ -113,6 +119,24 @@ BOOL ForEachRootChild(I_FCAttrTree* tree, Visit visit) {
   ForEachChildElement(root, visit);
   root.Release();
   return TRUE;
+}
+
+// Calls visit(name, value) (two _bstr_t) for each attribute of the element, in document order;
+// the cursor is given back at the end, also when `visit` throws.
+template <typename Visit>
+void ForEachAttribute(const FCAttrNode& element, Visit visit) {
+  struct Cursor {
+    I_FCAttrTree* tree;
+    FCAttribHandle handle;
+    ~Cursor() { tree->ReleaseAttribute(handle); }
+  };
+  if (!element.m_pTree) return;
+  Cursor cursor{element.m_pTree, 0};
+  if (!element.m_pTree->GetFirstAttribute(element.m_hNode, &cursor.handle)) return;
+  do {
+    _bstr_t name, value;
+    if (element.m_pTree->GetAttributeNameValue(cursor.handle, &name, &value)) visit(name, value);
+  } while (element.m_pTree->GetNextAttribute(&cursor.handle));
 }
 
 // What the attribute readers of controllers and items receive. Each reader answers 0 and

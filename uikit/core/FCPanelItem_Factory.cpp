@@ -1,5 +1,6 @@
 #include "FCPanelItem_Factory.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -17,6 +18,20 @@ bool PrintElement(I_FCAttrTree* tree, FCNodeHandle node, std::string* text, UINT
   return !text->empty();
 }
 
+// Marks a template as being built for the lifetime of the guard.
+class BuildingTemplate {
+ public:
+  BuildingTemplate(std::vector<_bstr_t>* building, const _bstr_t& name) : m_pBuilding(building) {
+    m_pBuilding->push_back(name);
+  }
+  ~BuildingTemplate() { m_pBuilding->pop_back(); }
+  BuildingTemplate(const BuildingTemplate&) = delete;
+  BuildingTemplate& operator=(const BuildingTemplate&) = delete;
+
+ private:
+  std::vector<_bstr_t>* m_pBuilding;
+};
+
 }  // namespace
 
 FCPanelItem_Factory* GetPanelItemFactory() {
@@ -27,6 +42,39 @@ FCPanelItem_Factory* GetPanelItemFactory() {
 FCPanelItem_Factory::FCPanelItem_Factory() = default;
 
 FCPanelItem_Factory::~FCPanelItem_Factory() = default;
+
+FCPanelItemBase* FCPanelItem_Factory::CreateItem(CWnd* host, const FCAttrNode* node) {
+  _bstr_t name;
+  if (!node || !node->m_pTree || !node->m_pTree->GetName(node->m_hNode, &name)) return nullptr;
+  const auto creator = m_creators.find(name);
+  if (creator != m_creators.end()) return creator->second ? creator->second(host) : nullptr;
+  if (!m_pfnTemplateCreator || !FindTemplate(name)) return nullptr;
+  return CreateFromTemplate(host, name);
+}
+
+FCPanelItemBase* FCPanelItem_Factory::CreateFromTemplate(CWnd* host, const _bstr_t& name) {
+  if (std::find(m_building.begin(), m_building.end(), name) != m_building.end()) return nullptr;
+  FCAttrTreePtr nested;
+  I_FCAttrTree* tree = nullptr;
+  if (m_building.empty()) {
+    tree = ParseTemplate(name);
+  } else {
+    nested.reset(CreateAttrTree());
+    const FCMemorySource source = FindTemplate(name)->GetSource();
+    if (nested && nested->Load(FC_ATTRTREE_MEMORY, &source)) tree = nested.get();
+  }
+  FCAttrNode root(tree);
+  if (!tree || !tree->GetRoot(&root.m_hNode)) return nullptr;
+  const BuildingTemplate building(&m_building, name);
+  FCPanelItemBase* item = m_pfnTemplateCreator(host, &root);
+  root.Release();
+  return item;
+}
+
+BOOL FCPanelItem_Factory::RegisterCreator(const _bstr_t& name, FCPanelItemCreator creator) {
+  m_creators[name] = creator;
+  return TRUE;
+}
 
 BOOL FCPanelItem_Factory::RegisterTemplate(const _bstr_t& name, const char* text, UINT codePage) {
   if (!text || m_templates.count(name)) return FALSE;

@@ -19,6 +19,14 @@ struct FCStringMissReport {
   WCHAR szReply[kReplyLength];
 };
 
+// The argument block of a failed data exchange of a skinned dialog: the dialog's skin file and
+// the id of the control the exchange named.
+struct FCDataExchangeReport {
+  DWORD dwReserved;  // 0
+  LPCWSTR pszSkinFile;
+  int nControlId;
+};
+
 class FCSkinUIErrorSink {
  public:
   void SetCallback(FCSkinUIErrorCallback callback, void* userData) {

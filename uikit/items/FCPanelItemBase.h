@@ -35,6 +35,13 @@
 // again) is registered with a thunk of the item's own method at offset 0: the item part the
 // thunks receive is the FCPanelItemBase of the object.
 //
+// Element names: each item class registers its element name with the process-wide factory
+// (FCPanelItem_Factory, uikit/core) in its own source file, when the program starts:
+//
+//   const BOOL kRegistered = GetPanelItemFactory()->RegisterCreator(L"panel", FCCreatePanelItem<FCPanelItemPanel>);
+//
+// (the library is linked whole, so that every class's registration is in every program).
+//
 // Mouse routing: the window's panel passes a routed message to the root item with a handled
 // flag and an empty ItemEventQueue; items that the point hits queue (event text, id) records in
 // the order they fire, and the panel hands each to the window's OnItemEvent afterwards. An item
@@ -46,12 +53,14 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "FCAttrTree.h"
 #include "FCAttributeSet.h"
 #include "FCController_Basic.h"
 #include "FCController_Event.h"
+#include "FCPanelItem_Factory.h"
 #include "FCPropertyMap.h"
 
 // One event an item produced for the window: its event text and its id.
@@ -167,6 +176,9 @@ class FCPanelItemBase : public FCController_Serialize_MSXML,
   // afterwards); SetPropertyValue for each entry of the set in name order; SetSwitchValue for
   // each entry of the string set in name order.
   BOOL SetPropertyValue(const _bstr_t& name, _variant_t value);
+  // SetProperty with the text as VT_BSTR, as window code sets "text"; a string that cannot be
+  // made raises _com_error (E_OUTOFMEMORY).
+  BOOL SetPropertyString(const _bstr_t& name, const _bstr_t& text) { return SetPropertyValue(name, _variant_t(text)); }
   void SetProperties(const FCAttributeSet& attributes);
   void ApplyAttributeSet(const FCStringSet& switches);
 
@@ -197,3 +209,9 @@ class FCPanelItemBase : public FCController_Serialize_MSXML,
   CWnd* m_pHostWnd;
   FCPanelItemBase* m_pParent;
 };
+
+// The factory's creator of an item class (see "Element names" above).
+template <class Item>
+FCPanelItemBase* FCCreatePanelItem(CWnd* host) {
+  return new (std::nothrow) Item(host);
+}

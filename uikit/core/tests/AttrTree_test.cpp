@@ -151,6 +151,15 @@ TEST(AttrTree, ReadsAttributesAsIntegersAndTexts) {
   EXPECT_EQ(std::wstring(text), L"preset");
   EXPECT_TRUE(FCAttrAccessor(&node).GetString(L"s", &text));
   EXPECT_EQ(std::wstring(text), L" x ");
+  // The accessors under the readers: by wide and by narrow name; no node answers 0.
+  EXPECT_TRUE(AttrNodeGetAttribA(&node, "n", &text));
+  EXPECT_EQ(std::wstring(text), L"42");
+  EXPECT_TRUE(AttrNodeGetAttribW(&node, L"neg", &text));
+  EXPECT_EQ(std::wstring(text), L"-7");
+  EXPECT_FALSE(AttrNodeGetAttribW(nullptr, L"n", &text));
+  const FCAttrNode detached;
+  EXPECT_FALSE(AttrNodeGetAttribA(&detached, "n", &text));
+  EXPECT_EQ(std::wstring(text), L"-7");
 }
 
 TEST(AttrTree, EnumeratesAttributesInDocumentOrder) {
