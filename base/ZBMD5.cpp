@@ -92,6 +92,20 @@ inline uint32_t Load32(const BYTE* p) {
   STEP(ZB_MD5_I, c, d, a, b, 2, 0x2ad7d2bb, 15) \
   STEP(ZB_MD5_I, b, c, d, a, 9, 0xeb86d391, 21)
 
+// The four state words while a block is mixed in.
+struct Words {
+  uint32_t a, b, c, d;
+};
+
+inline Words Load(const uint32_t state[4]) { return {state[0], state[1], state[2], state[3]}; }
+inline void Store(const Words& v, uint32_t state[4]) {
+  state[0] = v.a;
+  state[1] = v.b;
+  state[2] = v.c;
+  state[3] = v.d;
+}
+inline Words Sum(const Words& v, const Words& w) { return {v.a + w.a, v.b + w.b, v.c + w.c, v.d + w.d}; }
+
 }  // namespace
 
 void ZBMD5::Init() {
@@ -103,61 +117,40 @@ void ZBMD5::Init() {
 }
 
 void ZBMD5::Transform(const BYTE* blocks, size_t count) {
-  uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
+  Words v = Load(m_state);
   for (; count; --count, blocks += 64) {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i) x[i] = Load32(blocks + 4 * i);
-    const uint32_t aa = a, bb = b, cc = c, dd = d;
-
-#define ZB_MD5_ONE(f, a, b, c, d, k, t, s) ZB_MD5_STEP(f, a, b, c, d, x[k], t, s)
+    const Words start = v;
+#define ZB_MD5_ONE(f, a, b, c, d, k, t, s) ZB_MD5_STEP(f, v.a, v.b, v.c, v.d, x[k], t, s)
     ZB_MD5_STEPS(ZB_MD5_ONE)
 #undef ZB_MD5_ONE
-
-    a += aa;
-    b += bb;
-    c += cc;
-    d += dd;
+    v = Sum(v, start);
   }
-  m_state[0] = a;
-  m_state[1] = b;
-  m_state[2] = c;
-  m_state[3] = d;
+  Store(v, m_state);
 }
 
 // Two digests' blocks side by side: each step of one waits on the step before it, and the other
 // digest's step fills that wait.
 void ZBMD5::TransformPair(ZBMD5& one, const BYTE* blocks, ZBMD5& two, const BYTE* others, size_t count) {
-  uint32_t a = one.m_state[0], b = one.m_state[1], c = one.m_state[2], d = one.m_state[3];
-  uint32_t a2 = two.m_state[0], b2 = two.m_state[1], c2 = two.m_state[2], d2 = two.m_state[3];
+  Words v = Load(one.m_state), w = Load(two.m_state);
   for (; count; --count, blocks += 64, others += 64) {
     uint32_t x[16], y[16];
     for (int i = 0; i < 16; ++i) {
       x[i] = Load32(blocks + 4 * i);
       y[i] = Load32(others + 4 * i);
     }
-    const uint32_t aa = a, bb = b, cc = c, dd = d, aa2 = a2, bb2 = b2, cc2 = c2, dd2 = d2;
-#define ZB_MD5_TWO(f, a, b, c, d, k, t, s) \
-  ZB_MD5_STEP(f, a, b, c, d, x[k], t, s)   \
-  ZB_MD5_STEP(f, a##2, b##2, c##2, d##2, y[k], t, s)
+    const Words start = v, otherStart = w;
+#define ZB_MD5_TWO(f, a, b, c, d, k, t, s)          \
+  ZB_MD5_STEP(f, v.a, v.b, v.c, v.d, x[k], t, s) \
+  ZB_MD5_STEP(f, w.a, w.b, w.c, w.d, y[k], t, s)
     ZB_MD5_STEPS(ZB_MD5_TWO)
 #undef ZB_MD5_TWO
-    a += aa;
-    b += bb;
-    c += cc;
-    d += dd;
-    a2 += aa2;
-    b2 += bb2;
-    c2 += cc2;
-    d2 += dd2;
+    v = Sum(v, start);
+    w = Sum(w, otherStart);
   }
-  one.m_state[0] = a;
-  one.m_state[1] = b;
-  one.m_state[2] = c;
-  one.m_state[3] = d;
-  two.m_state[0] = a2;
-  two.m_state[1] = b2;
-  two.m_state[2] = c2;
-  two.m_state[3] = d2;
+  Store(v, one.m_state);
+  Store(w, two.m_state);
 }
 
 // Counts the bytes and completes a started block with them; the rest, from a block boundary of
