@@ -161,7 +161,7 @@ TEST(SkinManager, ApplySkinLoadsStringsFontAndTemplates) {
   EXPECT_EQ(Text(GetLanguageString(L"Menu.Help")), Wide("帮助（自定义）")) << "the custom table's value";
   EXPECT_EQ(std::wstring(GetLanguageCString(L"Menu.About")), Wide("关于"));
   FCPanelItem_Factory* factory = GetPanelItemFactory();
-  EXPECT_EQ(factory->GetTemplateCount(), 3u) << "two of the skin, one more of the custom entry";
+  EXPECT_EQ(factory->GetTemplateCount(), 5u) << "four of the skin, one more of the custom entry";
   ASSERT_NE(factory->FindTemplate(L"title_bar"), nullptr);
   EXPECT_NE(factory->FindTemplate(L"title_bar")->text.find("height=\"40\""), std::string::npos) << "the skin's wins";
   LOGFONTW font;
