@@ -21,15 +21,12 @@
 // (LB_ERR for a row without a record).
 #include <afxwin.h>
 
-#include "FCOwnerDrawWndBase.h"
-#include "FCPanelListModel.h"
+#include "FCPanelListBase.h"
 
 template <class T>
-class FCPanelWindowT_ListBox : public FCOwnerDrawWndBaseT<T> {
+class FCPanelWindowT_ListBox : public FCPanelListBaseT<T> {
  public:
   typedef FCListItemRecord _LIST_ITEM;
-  typedef FCOwnerDrawWndBaseT<T> Base;
-  static constexpr const wchar_t* kItemHeight = L"item_height";
   // WS_CLIPSIBLINGS, WS_CLIPCHILDREN, LBS_WANTKEYBOARDINPUT, LBS_OWNERDRAWVARIABLE, LBS_NOTIFY,
   // added at creation (LBS_OWNERDRAWFIXED removed).
   static const DWORD kAddedStyle = 0x06000421;
@@ -45,31 +42,21 @@ class FCPanelWindowT_ListBox : public FCOwnerDrawWndBaseT<T> {
   int InsertItem(int index, const wchar_t* text, const CString& xml);
   // The template of exactly this text; `created` tells whether it was made now.
   _LIST_TEMPLATE* RegisterItemTemplate(const CString& xml, bool* created);
-  _LIST_ITEM* NewItemRecord(_LIST_TEMPLATE* tmpl) { return m_rows.NewRecord(tmpl); }
-  // The row's record, or null.
-  _LIST_ITEM* GetItemRecord(int row);
-  // The row's switch `name` (ANSI texts), the row repainted; nothing for a row without a
-  // record.
+  _LIST_ITEM* GetItemRecord(int row) override;
+  // The row's switch `name` (ANSI texts), the row repainted; nothing stored for a row without
+  // a record.
   void SetItemAttribute(int row, const char* name, const char* value);
   // Invalidates the row's rectangle (erasing).
   void InvalidateItem(int row);
-  _LIST_ITEM* ApplyRowAttributes(int row, FCAttributeSet* applied = nullptr);
-  void RouteMouseToRow(UINT message, WPARAM wParam, LPARAM lParam, int row, CPoint point, BOOL* result);
-  size_t GetRecordCount() const { return m_rows.GetRecordCount(); }
-  int GetHoverRow() const { return m_nHoverRow; }
+  void RouteMouseToRow(UINT message, WPARAM wParam, LPARAM lParam, int row, CPoint point, BOOL* result) {
+    this->RouteToRow(message, wParam, lParam, row, 0, point, result);
+  }
 
-  void DrawItem(LPDRAWITEMSTRUCT draw) override;
-  // "item_height" above 0 becomes every row's measured height.
-  void MeasureItem(LPMEASUREITEMSTRUCT measure) override;
   // Sends the event to the parent (column 0); the parent's answer.
   virtual LRESULT OnItemEvent(UINT message, WPARAM wParam, LPARAM lParam, const ItemEvent& event, int row,
                               BOOL* result);
-  virtual void QueryItemAttribute(int row, int kind, const _bstr_t& name, VARIANT* value, BOOL* handled) {}
 
-  void OnMouseLeave() override;
   void DrawContent(CDC* dc, const CRect& rect) override;
-  void AddTooltipTools(CToolTipCtrl* tooltip, CWnd* wnd, int row) override;
-  void OnScroll() override;
   void OnSize() override;
   // The fill and colour scheme, the row fills, "item_height" (kept when absent); nothing is
   // measured again.
@@ -77,22 +64,23 @@ class FCPanelWindowT_ListBox : public FCOwnerDrawWndBaseT<T> {
 
   // The base's, then kAddedStyle in place of LBS_OWNERDRAWFIXED.
   void PreSubclassWindow() override;
-  // The reflected WM_DRAWITEM draws only into the buffered paint's DC, inside its update
-  // region, which then loses the row's rectangle.
-  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  FCController_2BK m_rowFills;
+  BOOL GetRowRect(int row, CRect* rect) override { return this->GetItemRect(row, rect) != LB_ERR; }
+  int GetRowCount() override { return this->GetCount(); }
+  int GetTopRow() override { return this->GetTopIndex(); }
+  void InvalidateRow(int row) override { InvalidateItem(row); }
+  void ForgetMousePoint() override { m_lastPoint = CPoint(this->kNowhere, this->kNowhere); }
+  LRESULT RaiseItemEvent(UINT message, WPARAM wParam, LPARAM lParam, const ItemEvent& event, int row, int,
+                         BOOL* result) override {
+    return OnItemEvent(message, wParam, lParam, event, row, result);
+  }
+  // Only into the buffered paint's DC, inside its update region, which then loses the row's
+  // rectangle (nothing painted later in the pass covers it).
+  void DrawReflectedItem(LPDRAWITEMSTRUCT draw) override;
 
  private:
-  LRESULT OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  FCPanelListModel::RowQuery QueryFor(int row);
-  LRESULT Bypass(UINT message, WPARAM wParam, LPARAM lParam) { return Base::WindowProc(message, wParam, lParam); }
-
-  FCPanelListModel m_rows;
-  int m_nItemHeight;
-  int m_nHoverRow;
   CPoint m_lastPoint;
   HDC m_hPaintDC;
 };

@@ -7,8 +7,6 @@
 
 namespace {
 
-// Where a row's tree is told the mouse has gone.
-const int kNowhere = -2009;
 const wchar_t kSelectEvent[] = L"select";
 const wchar_t kCheckEvent[] = L"check";
 const wchar_t kSelectSwitch[] = L"select";
@@ -33,10 +31,7 @@ bool SplitNameValue(const _bstr_t& event, _bstr_t* name, _bstr_t* value) {
 }  // namespace
 
 template <class T>
-FCPanelWindowT_ListCtrl<T>::FCPanelWindowT_ListCtrl() : m_rows(this), m_nItemHeight(-1), m_hit(), m_nHoverRow(-1) {
-  m_hit.iItem = m_hit.iSubItem = 0;
-  m_rowFills.Reset();
-}
+FCPanelWindowT_ListCtrl<T>::FCPanelWindowT_ListCtrl() : m_hit() {}
 
 template <class T>
 FCPanelWindowT_ListCtrl<T>::~FCPanelWindowT_ListCtrl() = default;
@@ -44,7 +39,7 @@ FCPanelWindowT_ListCtrl<T>::~FCPanelWindowT_ListCtrl() = default;
 template <class T>
 _LIST_TEMPLATE* FCPanelWindowT_ListCtrl<T>::RegisterItemTemplate(const CString& xml, const int* columnIds, int count) {
   bool created = false;
-  _LIST_TEMPLATE* tmpl = m_rows.RegisterTemplate(xml, columnIds, count, true, &created);
+  _LIST_TEMPLATE* tmpl = this->m_rows.RegisterTemplate(xml, columnIds, count, true, &created);
   CRect rect;
   if (created && GetLayoutRect(&rect)) LayoutTemplate(tmpl, rect);
   return tmpl;
@@ -56,7 +51,7 @@ BOOL FCPanelWindowT_ListCtrl<T>::SetItemRecord(int row, _LIST_ITEM* record) {
   item.mask = LVIF_PARAM;
   item.iItem = row;
   item.lParam = reinterpret_cast<LPARAM>(record);
-  return static_cast<BOOL>(Bypass(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  return static_cast<BOOL>(this->Bypass(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
 template <class T>
@@ -64,8 +59,8 @@ typename FCPanelWindowT_ListCtrl<T>::_LIST_ITEM* FCPanelWindowT_ListCtrl<T>::Get
   LVITEMW item = {};
   item.mask = LVIF_PARAM;
   item.iItem = row;
-  if (row < 0 || !Bypass(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
-  return m_rows.FindRecord(item.lParam);
+  if (row < 0 || !this->Bypass(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
+  return this->m_rows.FindRecord(item.lParam);
 }
 
 template <class T>
@@ -84,38 +79,6 @@ void FCPanelWindowT_ListCtrl<T>::SetItemAttributeValue(int row, const _bstr_t& n
 template <class T>
 void FCPanelWindowT_ListCtrl<T>::SetItemSelectAttribute(int row, BOOL selected) {
   SetItemAttribute(row, kSelectSwitch, selected ? L"1" : L"0");
-}
-
-template <class T>
-FCPanelListModel::RowQuery FCPanelWindowT_ListCtrl<T>::QueryFor(int row) {
-  return [this, row](int kind, const _bstr_t& name, VARIANT* value) {
-    BOOL handled = FALSE;
-    QueryItemAttribute(row, kind, name, value, &handled);
-    return handled;
-  };
-}
-
-template <class T>
-typename FCPanelWindowT_ListCtrl<T>::_LIST_ITEM* FCPanelWindowT_ListCtrl<T>::ApplyRowAttributes(
-    int row, FCAttributeSet* applied) {
-  _LIST_ITEM* record = GetItemRecord(row);
-  if (record) m_rows.ApplyRecord(record, QueryFor(row), applied);
-  return record;
-}
-
-template <class T>
-void FCPanelWindowT_ListCtrl<T>::RouteMouseToRow(UINT message, WPARAM wParam, LPARAM lParam, int row, int column,
-                                                 CPoint point, BOOL* result) {
-  _LIST_ITEM* record = GetItemRecord(row);
-  if (!record) return;
-  FCAttributeSet applied;
-  m_rows.ApplyRecord(record, QueryFor(row), &applied);
-  CRect rect;
-  if (!this->GetItemRect(row, &rect, LVIR_BOUNDS)) return;
-  record->pTemplate->pRoot->SetPos(rect.TopLeft());
-  ItemEventQueue events;
-  m_rows.RouteMouse(record, applied, message, wParam, lParam, point, result, &events);
-  for (const ItemEvent& event : events) OnItemEvent(message, wParam, lParam, event, row, column, result);
 }
 
 template <class T>
@@ -155,25 +118,6 @@ void FCPanelWindowT_ListCtrl<T>::InvalidateRow(int row) {
 }
 
 template <class T>
-void FCPanelWindowT_ListCtrl<T>::DrawItem(LPDRAWITEMSTRUCT draw) {
-  const int row = static_cast<int>(draw->itemID);
-  CDC dc;
-  dc.Attach(draw->hDC);
-  const bool selected = (draw->itemState & (ODS_SELECTED | ODS_FOCUS)) != 0;
-  FCPanelListModel::DrawRowBackground(&dc, draw->rcItem, row, selected, row == m_nHoverRow, m_rowFills, this);
-  if (_LIST_ITEM* record = ApplyRowAttributes(row))
-    FCPanelListModel::DrawRowTree(&dc, draw->rcItem, record->pTemplate->pRoot.get());
-  dc.Detach();
-}
-
-template <class T>
-void FCPanelWindowT_ListCtrl<T>::MeasureItem(LPMEASUREITEMSTRUCT measure) {
-  // A height of 0 (a skin without "item_height") would give rows nobody sees: the list view's
-  // own height stays then.
-  if (m_nItemHeight > 0) measure->itemHeight = static_cast<UINT>(m_nItemHeight);
-}
-
-template <class T>
 LRESULT FCPanelWindowT_ListCtrl<T>::OnItemEvent(UINT message, WPARAM wParam, LPARAM lParam, const ItemEvent& event,
                                                 int row, int column, BOOL* result) {
   if (message == WM_LBUTTONDOWN) {
@@ -200,61 +144,26 @@ LRESULT FCPanelWindowT_ListCtrl<T>::OnItemEvent(UINT message, WPARAM wParam, LPA
 }
 
 template <class T>
-void FCPanelWindowT_ListCtrl<T>::OnMouseLeave() {
-  if (m_nHoverRow < 0) return;
-  const int old = m_nHoverRow;
-  m_nHoverRow = -1;
+void FCPanelWindowT_ListCtrl<T>::ForgetMousePoint() {
   m_hit.iItem = -1;
-  m_hit.pt = CPoint(kNowhere, kNowhere);
-  if (m_rowFills.GetEnableHover()) InvalidateRow(old);
-  BOOL result = FALSE;
-  RouteMouseToRow(WM_MOUSEMOVE, 0, MAKELPARAM(kNowhere, kNowhere), old, -1, CPoint(kNowhere, kNowhere), &result);
-}
-
-template <class T>
-void FCPanelWindowT_ListCtrl<T>::AddTooltipTools(CToolTipCtrl* tooltip, CWnd*, int row) {
-  CRect client;
-  this->GetClientRect(&client);
-  const auto addRow = [&](int index) {
-    CRect rect;
-    if (!this->GetItemRect(index, &rect, LVIR_BOUNDS) || rect.top >= client.bottom) return false;
-    if (_LIST_ITEM* record = ApplyRowAttributes(index)) {
-      record->pTemplate->pRoot->SetPos(rect.TopLeft());
-      record->pTemplate->pRoot->AddTooltip(tooltip);
-    }
-    return true;
-  };
-  if (row != FCOwnerDrawWndBaseImpl::kAnyTools) {
-    addRow(row);
-    return;
-  }
-  const int count = this->GetItemCount();
-  for (int index = std::max(this->GetTopIndex(), 0); index < count; ++index)
-    if (!addRow(index)) break;
-}
-
-template <class T>
-void FCPanelWindowT_ListCtrl<T>::OnScroll() {
-  this->CreateTooltip(this, FCOwnerDrawWndBaseImpl::kAnyTools);
-  this->Invalidate(TRUE);
+  m_hit.pt = CPoint(this->kNowhere, this->kNowhere);
 }
 
 template <class T>
 void FCPanelWindowT_ListCtrl<T>::OnSize() {
   CRect rect;
-  if (GetLayoutRect(&rect)) m_rows.ForEachTemplate([&](_LIST_TEMPLATE& tmpl) { LayoutTemplate(&tmpl, rect); });
+  if (GetLayoutRect(&rect)) this->m_rows.ForEachTemplate([&](_LIST_TEMPLATE& tmpl) { LayoutTemplate(&tmpl, rect); });
   this->CreateTooltip(this, FCOwnerDrawWndBaseImpl::kAnyTools);
   this->Invalidate(TRUE);
 }
 
 template <class T>
 void FCPanelWindowT_ListCtrl<T>::LoadAttributes(FCAttrNode* node) {
-  this->LoadFillAttributes(node);
-  m_rowFills.LoadAttrib(node);
+  this->LoadRowFills(node);
   int height = 0;
-  node->GetAttrInt(kItemHeight, &height);
-  if (height == m_nItemHeight) return;
-  m_nItemHeight = height;
+  node->GetAttrInt(this->kItemHeight, &height);
+  if (height == this->m_nItemHeight) return;
+  this->m_nItemHeight = height;
   if (!this->GetSafeHwnd()) return;
   CRect rect;
   this->GetWindowRect(&rect);
@@ -269,114 +178,69 @@ void FCPanelWindowT_ListCtrl<T>::PreSubclassWindow() {
 }
 
 template <class T>
-BOOL FCPanelWindowT_ListCtrl<T>::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  if (message == WM_DRAWITEM) {
-    auto* draw = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
-    if (this->m_rgnUpdate.RectInRegion(&draw->rcItem)) DrawItem(draw);
-    return TRUE;
-  }
-  if (message == WM_MEASUREITEM) {
-    MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-    return TRUE;
-  }
-  return T::OnChildNotify(message, wParam, lParam, pResult);
-}
-
-template <class T>
-LRESULT FCPanelWindowT_ListCtrl<T>::OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-  if (point != CPoint(m_hit.pt)) {
-    m_hit.pt = point;
-    m_hit.flags = 0;
-    Bypass(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&m_hit));
-  }
-  if (message == WM_LBUTTONDOWN) this->SetCapture();
-  if (message == WM_LBUTTONUP) ::ReleaseCapture();
-  if (message == WM_MOUSEMOVE && m_hit.iItem != m_nHoverRow) {
-    const int old = m_nHoverRow;
-    m_nHoverRow = m_hit.iItem;
-    if (m_rowFills.GetEnableHover()) {
-      InvalidateRow(old);
-      InvalidateRow(m_nHoverRow);
-    }
-    BOOL oldResult = FALSE;
-    RouteMouseToRow(message, wParam, lParam, old, m_hit.iSubItem, point, &oldResult);
-  }
-  BOOL result = FALSE;
-  RouteMouseToRow(message, wParam, lParam, m_nHoverRow, m_hit.iSubItem, point, &result);
-  return Bypass(message, wParam, lParam);
-}
-
-template <class T>
-LRESULT FCPanelWindowT_ListCtrl<T>::GetItemMapped(WPARAM wParam, LVITEMW* item) {
+LRESULT FCPanelWindowT_ListCtrl<T>::MapItemParam(UINT message, WPARAM wParam, LVITEMW* item) {
   const UINT mask = item->mask;
   if (mask & ~LVIF_PARAM) {
     item->mask = mask & ~LVIF_PARAM;
-    Bypass(LVM_GETITEMW, wParam, reinterpret_cast<LPARAM>(item));
+    this->Bypass(message, wParam, reinterpret_cast<LPARAM>(item));
     item->mask = mask;
   }
   _LIST_ITEM* record = GetItemRecord(item->iItem);
   if (!record) return FALSE;
-  item->lParam = static_cast<LPARAM>(record->userData);
-  return TRUE;
-}
-
-template <class T>
-LRESULT FCPanelWindowT_ListCtrl<T>::SetItemMapped(WPARAM wParam, LVITEMW* item) {
-  const UINT mask = item->mask;
-  if (mask & ~LVIF_PARAM) {
-    item->mask = mask & ~LVIF_PARAM;
-    Bypass(LVM_SETITEMW, wParam, reinterpret_cast<LPARAM>(item));
-    item->mask = mask;
-  }
-  _LIST_ITEM* record = GetItemRecord(item->iItem);
-  if (!record) return FALSE;
-  record->userData = static_cast<DWORD_PTR>(item->lParam);
+  if (message == LVM_GETITEMW)
+    item->lParam = static_cast<LPARAM>(record->userData);
+  else
+    record->userData = static_cast<DWORD_PTR>(item->lParam);
   return TRUE;
 }
 
 template <class T>
 LRESULT FCPanelWindowT_ListCtrl<T>::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (IsRoutedMouseMessage(message)) return OnMouseMessage(message, wParam, lParam);
+  if (IsRoutedMouseMessage(message)) {
+    const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    if (point != CPoint(m_hit.pt)) {
+      m_hit.pt = point;
+      m_hit.flags = 0;
+      this->Bypass(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&m_hit));
+    }
+    return this->OnRowMouseMessage(message, wParam, lParam, point, m_hit.iItem, m_hit.iSubItem);
+  }
   switch (message) {
     case WM_ERASEBKGND:
       return 1;
     case WM_SETCURSOR:
       if (m_hit.iItem >= 0 && m_hit.iSubItem >= 0) {
         BOOL result = FALSE;
-        RouteMouseToRow(message, wParam, lParam, m_hit.iItem, m_hit.iSubItem, m_hit.pt, &result);
+        this->RouteToRow(message, wParam, lParam, m_hit.iItem, m_hit.iSubItem, m_hit.pt, &result);
         if (result) return TRUE;
       }
       break;
     case WM_NOTIFY: {
-      const LRESULT result = Bypass(message, wParam, lParam);
+      const LRESULT result = this->Bypass(message, wParam, lParam);
       const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
       if (code == HDN_ITEMCHANGEDW || code == HDN_ITEMCHANGEDA) OnSize();
       return result;
     }
     case LVM_DELETEITEM: {
       _LIST_ITEM* record = GetItemRecord(static_cast<int>(wParam));
-      const LRESULT result = Bypass(message, wParam, lParam);
-      if (result) m_rows.DeleteRecord(record);
+      const LRESULT result = this->Bypass(message, wParam, lParam);
+      if (result) this->m_rows.DeleteRecord(record);
       return result;
     }
     case LVM_DELETEALLITEMS: {
-      const LRESULT result = Bypass(message, wParam, lParam);
-      if (result) m_rows.DeleteAllRecords();
+      const LRESULT result = this->Bypass(message, wParam, lParam);
+      if (result) this->m_rows.DeleteAllRecords();
       return result;
     }
     case LVM_GETITEMW:
-      if (lParam && (reinterpret_cast<const LVITEMW*>(lParam)->mask & LVIF_PARAM))
-        return GetItemMapped(wParam, reinterpret_cast<LVITEMW*>(lParam));
-      break;
     case LVM_SETITEMW:
       if (lParam && (reinterpret_cast<const LVITEMW*>(lParam)->mask & LVIF_PARAM))
-        return SetItemMapped(wParam, reinterpret_cast<LVITEMW*>(lParam));
+        return MapItemParam(message, wParam, reinterpret_cast<LVITEMW*>(lParam));
       break;
     default:
       break;
   }
-  return Bypass(message, wParam, lParam);
+  return this->Bypass(message, wParam, lParam);
 }
 
 template class FCPanelWindowT_ListCtrl<CListCtrl>;

@@ -19,15 +19,12 @@
 // SetItemRecord and GetItemRecord reach the record itself. Deleting rows frees their records.
 #include <afxcmn.h>
 
-#include "FCOwnerDrawWndBase.h"
-#include "FCPanelListModel.h"
+#include "FCPanelListBase.h"
 
 template <class T>
-class FCPanelWindowT_ListCtrl : public FCOwnerDrawWndBaseT<T> {
+class FCPanelWindowT_ListCtrl : public FCPanelListBaseT<T> {
  public:
   typedef FCListItemRecord _LIST_ITEM;
-  typedef FCOwnerDrawWndBaseT<T> Base;
-  static constexpr const wchar_t* kItemHeight = L"item_height";
 
   FCPanelWindowT_ListCtrl();
   ~FCPanelWindowT_ListCtrl() override;
@@ -36,41 +33,26 @@ class FCPanelWindowT_ListCtrl : public FCOwnerDrawWndBaseT<T> {
   // column ids and the root's properties as its defaults, laid out over row 0 when there is
   // one.
   _LIST_TEMPLATE* RegisterItemTemplate(const CString& xml, const int* columnIds, int count);
-  _LIST_ITEM* NewItemRecord(_LIST_TEMPLATE* tmpl) { return m_rows.NewRecord(tmpl); }
   // The record as the row's LPARAM, past the user-data mapping; the list view's answer.
   BOOL SetItemRecord(int row, _LIST_ITEM* record);
-  // The row's record, or null.
-  _LIST_ITEM* GetItemRecord(int row);
+  _LIST_ITEM* GetItemRecord(int row) override;
   // The row's switch `name` (repainting the row); nothing for a row without a record.
   void SetItemAttribute(int row, const wchar_t* name, const wchar_t* value);
   void SetItemAttributeValue(int row, const _bstr_t& name, const _bstr_t& value);
   void SetItemSelectAttribute(int row, BOOL selected);
-  // The template's tree prepared for the row (FCPanelListModel::ApplyRecord); its record, or
-  // null (nothing done) for a row without one.
-  _LIST_ITEM* ApplyRowAttributes(int row, FCAttributeSet* applied = nullptr);
   // A mouse message (point in client coordinates) into the row's tree; its items' events to
   // OnItemEvent. Nothing for a row without a record or whose rectangle cannot be read.
-  void RouteMouseToRow(UINT message, WPARAM wParam, LPARAM lParam, int row, int column, CPoint point, BOOL* result);
+  void RouteMouseToRow(UINT message, WPARAM wParam, LPARAM lParam, int row, int column, CPoint point, BOOL* result) {
+    this->RouteToRow(message, wParam, lParam, row, column, point, result);
+  }
   // The template's root over the rectangle, and its column items over the columns.
   void LayoutTemplate(_LIST_TEMPLATE* tmpl, const CRect& rect);
-  // How many row records the list holds.
-  size_t GetRecordCount() const { return m_rows.GetRecordCount(); }
-  int GetHoverRow() const { return m_nHoverRow; }
-  int GetItemHeightSetting() const { return m_nItemHeight; }
 
-  void DrawItem(LPDRAWITEMSTRUCT draw) override;
-  virtual void MeasureItem(LPMEASUREITEMSTRUCT measure);
   // Acts on the event on WM_LBUTTONDOWN (see above), then sends it to the parent; the
   // parent's answer.
   virtual LRESULT OnItemEvent(UINT message, WPARAM wParam, LPARAM lParam, const ItemEvent& event, int row,
                               int column, BOOL* result);
-  // A derived list's value of an asked property (kind 1) or switch (kind 0) of the row; the
-  // default answers nothing.
-  virtual void QueryItemAttribute(int row, int kind, const _bstr_t& name, VARIANT* value, BOOL* handled) {}
 
-  void OnMouseLeave() override;
-  void AddTooltipTools(CToolTipCtrl* tooltip, CWnd* wnd, int row) override;
-  void OnScroll() override;
   void OnSize() override;
   // The fill and colour scheme, the row fills, then "item_height" (0 when absent): a new height
   // makes the list view measure its rows again.
@@ -78,29 +60,28 @@ class FCPanelWindowT_ListCtrl : public FCOwnerDrawWndBaseT<T> {
 
   // The base's, then WS_CLIPSIBLINGS and WS_CLIPCHILDREN.
   void PreSubclassWindow() override;
-  // The reflected WM_DRAWITEM draws only a row that meets the paint's update region.
-  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  FCController_2BK m_rowFills;
+  BOOL GetRowRect(int row, CRect* rect) override { return this->GetItemRect(row, rect, LVIR_BOUNDS); }
+  int GetRowCount() override { return this->GetItemCount(); }
+  int GetTopRow() override { return this->GetTopIndex(); }
+  // The row's bounds, widened to the whole client width.
+  void InvalidateRow(int row) override;
+  void ForgetMousePoint() override;
+  LRESULT RaiseItemEvent(UINT message, WPARAM wParam, LPARAM lParam, const ItemEvent& event, int row, int column,
+                         BOOL* result) override {
+    return OnItemEvent(message, wParam, lParam, event, row, column, result);
+  }
 
  private:
-  LRESULT OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT GetItemMapped(WPARAM wParam, LVITEMW* item);
-  LRESULT SetItemMapped(WPARAM wParam, LVITEMW* item);
-  // The row's bounds, widened to the whole client width.
-  void InvalidateRow(int row);
+  // LVM_GETITEMW and LVM_SETITEMW with LVIF_PARAM: the other fields as usual, the record's user
+  // data in place of LPARAM.
+  LRESULT MapItemParam(UINT message, WPARAM wParam, LVITEMW* item);
   // Row 0's bounds at (0, 0); FALSE when the list has no row 0.
   BOOL GetLayoutRect(CRect* rect);
-  FCPanelListModel::RowQuery QueryFor(int row);
-  // The list view's own handling, past this class's mapping.
-  LRESULT Bypass(UINT message, WPARAM wParam, LPARAM lParam) { return Base::WindowProc(message, wParam, lParam); }
 
-  FCPanelListModel m_rows;
-  int m_nItemHeight;
   LVHITTESTINFO m_hit;
-  int m_nHoverRow;
 };
 
 class FCPanelListCtrl : public FCPanelWindowT_ListCtrl<CListCtrl> {};

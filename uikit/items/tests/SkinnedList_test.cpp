@@ -163,26 +163,22 @@ std::wstring Name(int row) {
 // Where the sample rows' levels come from: every seventh row a threat, every fifth a risk.
 const char* LevelOf(int row) { return row % 7 == 3 ? "threat" : row % 5 == 1 ? "risk" : "safe"; }
 
-class SkinnedList : public ::testing::Test {
+// One window with one list for a whole suite (Wine takes a while to take a shown top-level
+// window down); the list made by the test factory from the element of ListElement(height).
+template <class List>
+class ListSuite : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void OpenList(const char* title, CPoint at, CSize size, const char* height, const wchar_t* type) {
     ASSERT_TRUE(uikittest::SelectSampleSkin());
     uikittest::InstallTestCtrlFactory();
     s_window = new ListWindow;
-    ASSERT_TRUE(s_window->Open(Wide("扫描结果").c_str(), 40, 40, 624, 472));
+    ASSERT_TRUE(s_window->Open(Wide(title).c_str(), at.x, at.y, size.cx, size.cy));
     CRect client;
     s_window->GetClientRect(&client);
-    TestElement element(ListElement("32").c_str());
-    s_list = dynamic_cast<FCPanelListCtrl*>(GetCtrlFactory()->CreateControl(
-        element.Node(), ListWindow::ListRect(client), s_window, TestCtrlFactory::kListCtrlType, ListWindow::kListId));
+    TestElement element(ListElement(height).c_str());
+    s_list = dynamic_cast<List*>(GetCtrlFactory()->CreateControl(element.Node(), ListWindow::ListRect(client), s_window,
+                                                                 type, ListWindow::kListId));
     ASSERT_NE(s_list, nullptr);
-    const char* headings[] = {"名称", "状态", "详情"};
-    for (int column = 0; column < 3; ++column)
-      s_list->InsertColumn(column, Wide(headings[column]).c_str(), LVCFMT_LEFT, kColumnWidths[column]);
-    s_list->SendMessage(WM_SETREDRAW, FALSE);
-    for (int row = 0; row < kRows; ++row) AddRow(row);
-    s_list->SendMessage(WM_SETREDRAW, TRUE);
-    s_list->Invalidate();
   }
   static void TearDownTestSuite() {
     delete s_list;
@@ -198,6 +194,59 @@ class SkinnedList : public ::testing::Test {
     s_window->seen.clear();
     s_window->answer = 0;
     s_window->setCursor = false;
+  }
+
+  // Moves the real pointer over the list's client point; whether the list then found the row
+  // under it.
+  static bool Hover(CPoint point, int row) {
+    s_list->ClientToScreen(&point);
+    ::SetCursorPos(point.x, point.y);
+    return PumpMessagesUntil([row] { return s_list->GetHoverRow() == row; }, 5000);
+  }
+  // Reflects a WM_DRAWITEM of the row over `rect` into a black canvas (answered TRUE); the
+  // canvas pixel at the row's point.
+  static unsigned DrawReflected(UINT type, int row, const CRect& rect, CPoint inRow) {
+    TestCanvas canvas(rect.right + 1, rect.bottom + 1, 0x000000);
+    DRAWITEMSTRUCT draw = {};
+    draw.CtlType = type;
+    draw.itemID = static_cast<UINT>(row);
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.hwndItem = s_list->GetSafeHwnd();
+    draw.hDC = canvas.GetDC();
+    draw.rcItem = rect;
+    LRESULT result = 0;
+    EXPECT_TRUE(s_list->OnChildNotify(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw), &result));
+    return canvas.Rgb(rect.left + inRow.x, rect.top + inRow.y);
+  }
+  // Repaints the window and has it captured once the list's client point shows `rgb`.
+  static void Capture(const char* name, CPoint probe, unsigned rgb) {
+    s_window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    s_list->ClientToScreen(&probe);
+    s_window->ScreenToClient(&probe);
+    Screenshot(s_window, name, probe, rgb);
+  }
+
+  static ListWindow* s_window;
+  static List* s_list;
+};
+
+template <class List>
+ListWindow* ListSuite<List>::s_window = nullptr;
+template <class List>
+List* ListSuite<List>::s_list = nullptr;
+
+class SkinnedList : public ListSuite<FCPanelListCtrl> {
+ protected:
+  static void SetUpTestSuite() {
+    OpenList("扫描结果", CPoint(40, 40), CSize(624, 472), "32", TestCtrlFactory::kListCtrlType);
+    if (!s_list) return;
+    const char* headings[] = {"名称", "状态", "详情"};
+    for (int column = 0; column < 3; ++column)
+      s_list->InsertColumn(column, Wide(headings[column]).c_str(), LVCFMT_LEFT, kColumnWidths[column]);
+    s_list->SendMessage(WM_SETREDRAW, FALSE);
+    for (int row = 0; row < kRows; ++row) AddRow(row);
+    s_list->SendMessage(WM_SETREDRAW, TRUE);
+    s_list->Invalidate();
   }
 
   static void AddRow(int row) {
@@ -238,12 +287,7 @@ class SkinnedList : public ::testing::Test {
     return static_cast<const wchar_t*>(record->state.GetEntries().at(name));
   }
 
-  static ListWindow* s_window;
-  static FCPanelListCtrl* s_list;
 };
-
-ListWindow* SkinnedList::s_window = nullptr;
-FCPanelListCtrl* SkinnedList::s_list = nullptr;
 
 TEST_F(SkinnedList, KeepsOneRecordPerRowBehindItsLparam) {
   EXPECT_EQ(s_list->GetItemCount(), kRows);
@@ -346,15 +390,9 @@ TEST_F(SkinnedList, PaintsTheRowFillsAndFollowsThePointer) {
   EXPECT_EQ(Pixel(4, kBackground), kFillSel);
 
   // Hover with the real pointer: row 6, then the selected row 4 (the sel fill wins), then away.
-  CPoint screen = At(6, kBackground);
-  s_list->ClientToScreen(&screen);
-  ::SetCursorPos(screen.x, screen.y);
-  ASSERT_TRUE(PumpMessagesUntil([] { return s_list->GetHoverRow() == 6; }, 5000)) << s_list->GetHoverRow();
+  ASSERT_TRUE(Hover(At(6, kBackground), 6)) << s_list->GetHoverRow();
   EXPECT_EQ(Pixel(6, kBackground), kFillHover);
-  screen = At(4, kBackground);
-  s_list->ClientToScreen(&screen);
-  ::SetCursorPos(screen.x, screen.y);
-  ASSERT_TRUE(PumpMessagesUntil([] { return s_list->GetHoverRow() == 4; }, 5000));
+  ASSERT_TRUE(Hover(At(4, kBackground), 4));
   EXPECT_EQ(Pixel(4, kBackground), kFillSel);
   EXPECT_EQ(Pixel(6, kBackground), kFillEven) << "the row left is repainted";
   ::SetCursorPos(0, 0);
@@ -478,6 +516,25 @@ TEST_F(SkinnedList, MeasuresItsRowsFromTheSkin) {
   EXPECT_EQ(rect.Height(), 40);
 }
 
+TEST_F(SkinnedList, LaysItsColumnItemsOutAgainWhenAColumnChanges) {
+  FCPanelItemBase* root = s_list->GetItemRecord(0)->pTemplate->pRoot.get();
+  FCPanelItemBase* level = root->FindItemById(2000);
+  FCPanelItemBase* detail = root->FindItemById(3000);
+  ASSERT_NE(level, nullptr);
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(level->GetX(), 240);
+  EXPECT_EQ(level->GetWidth(), 120);
+  EXPECT_EQ(root->GetWidth(), 560);
+  // The header tells the list (HDN_ITEMCHANGED), which lays every template out again.
+  s_list->SetColumnWidth(0, 280);
+  EXPECT_EQ(level->GetX(), 280);
+  EXPECT_EQ(detail->GetX(), 400);
+  EXPECT_EQ(root->GetWidth(), 600);
+  EXPECT_EQ(Pixel(3, CPoint(kLevelDot.x + 40, kLevelDot.y)), kDanger) << "the dot moved with its column";
+  s_list->SetColumnWidth(0, kColumnWidths[0]);
+  EXPECT_EQ(level->GetX(), 240);
+}
+
 TEST_F(SkinnedList, DrawsOnlyRowsInsideThePaintRegion) {
   s_list->EnsureVisible(0, FALSE);
   s_list->UpdateWindow();
@@ -486,20 +543,8 @@ TEST_F(SkinnedList, DrawsOnlyRowsInsideThePaintRegion) {
   s_list->GetItemRect(5, &row5, LVIR_BOUNDS);
   s_list->InvalidateRect(&row0, FALSE);
   s_list->UpdateWindow();  // the last paint's region: row 0 only
-  for (int row : {0, 5}) {
-    const CRect& rect = row == 0 ? row0 : row5;
-    TestCanvas canvas(rect.right + 1, rect.bottom + 1, 0x000000);
-    DRAWITEMSTRUCT draw = {};
-    draw.CtlType = ODT_LISTVIEW;
-    draw.itemID = static_cast<UINT>(row);
-    draw.itemAction = ODA_DRAWENTIRE;
-    draw.hwndItem = s_list->GetSafeHwnd();
-    draw.hDC = canvas.GetDC();
-    draw.rcItem = rect;
-    LRESULT result = 0;
-    EXPECT_TRUE(s_list->OnChildNotify(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw), &result));
-    EXPECT_EQ(canvas.Rgb(rect.left + kBackground.x, rect.top + kBackground.y), row == 0 ? kFillEven : 0u) << row;
-  }
+  EXPECT_EQ(DrawReflected(ODT_LISTVIEW, 0, row0, kBackground), kFillEven);
+  EXPECT_EQ(DrawReflected(ODT_LISTVIEW, 5, row5, kBackground), 0u) << "outside the paint: nothing drawn";
 }
 
 TEST_F(SkinnedList, LooksFinished) {
@@ -507,177 +552,126 @@ TEST_F(SkinnedList, LooksFinished) {
   s_list->SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   s_list->SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   s_list->SetItemSelectAttribute(2, TRUE);
-  CPoint screen = At(5, kBackground);
-  s_list->ClientToScreen(&screen);
-  ::SetCursorPos(screen.x, screen.y);
-  ASSERT_TRUE(PumpMessagesUntil([] { return s_list->GetHoverRow() == 5; }, 5000));
-  s_window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  CPoint probe = At(3, kLevelDot);
-  s_list->ClientToScreen(&probe);
-  s_window->ScreenToClient(&probe);
-  Screenshot(s_window, "uikit/skinned_list.png", probe, kDanger);
+  ASSERT_TRUE(Hover(At(5, kBackground), 5));
+  Capture("uikit/skinned_list.png", At(3, kLevelDot), kDanger);
 }
 
 // --- the list box ------------------------------------------------------------------------------
 
-class SkinnedListBox : public ::testing::Test {
+class SkinnedListBox : public ListSuite<FCPanelListBox> {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(uikittest::SelectSampleSkin());
-    uikittest::InstallTestCtrlFactory();
-    s_window = new ListWindow;
-    ASSERT_TRUE(s_window->Open(Wide("卸载其他安全软件").c_str(), 600, 40, 424, 392));
-    CRect client;
-    s_window->GetClientRect(&client);
-    TestElement element(ListElement(nullptr).c_str());
-    s_box = dynamic_cast<FCPanelListBox*>(GetCtrlFactory()->CreateControl(
-        element.Node(), ListWindow::ListRect(client), s_window, TestCtrlFactory::kListBoxType, ListWindow::kListId));
-    ASSERT_NE(s_box, nullptr);
+    OpenList("卸载其他安全软件", CPoint(600, 40), CSize(424, 392), nullptr, TestCtrlFactory::kListBoxType);
+    if (!s_list) return;
     const char* names[] = {"安全卫士 9.0", "杀毒软件 2012", "网络防火墙", "系统清理工具", "文件粉碎机"};
     const char* details[] = {"C:\\Program Files\\卫士", "C:\\Program Files\\杀毒", "C:\\Program Files\\防火墙",
                              "D:\\工具\\清理", "D:\\工具\\粉碎"};
     for (int row = 0; row < 5; ++row) {
-      ASSERT_EQ(s_box->InsertItem(-1, L"", kBoxRow), row);
-      FCListItemRecord* record = s_box->GetItemRecord(row);
+      ASSERT_EQ(s_list->InsertItem(-1, L"", kBoxRow), row);
+      FCListItemRecord* record = s_list->GetItemRecord(row);
       ASSERT_NE(record, nullptr);
       record->data.Value(L"name") = _variant_t(Wide(names[row]).c_str());
       record->data.Value(L"detail") = _variant_t(Wide(details[row]).c_str());
     }
     // Row 1 sets the dot's colour; row 2, of the same template, names none.
-    s_box->GetItemRecord(1)->data.Value(L"level_color") = _variant_t(static_cast<long>(Ref(kWarning)));
+    s_list->GetItemRecord(1)->data.Value(L"level_color") = _variant_t(static_cast<long>(Ref(kWarning)));
     // A row of the list control's template, of another height.
-    ASSERT_EQ(s_box->InsertItem(-1, L"", kSampleRow), 5);
-    s_box->GetItemRecord(5)->data.Value(L"name") = _variant_t(Wide("其他：浏览器插件").c_str());
+    ASSERT_EQ(s_list->InsertItem(-1, L"", kSampleRow), 5);
+    s_list->GetItemRecord(5)->data.Value(L"name") = _variant_t(Wide("其他：浏览器插件").c_str());
   }
-  static void TearDownTestSuite() {
-    delete s_box;
-    s_box = nullptr;
-    delete s_window;
-    s_window = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_NE(s_box, nullptr);
-    ::SetCursorPos(0, 0);
-    Pump();
-    s_window->seen.clear();
-  }
-
   static CPoint At(int row, CPoint inRow) {
     CRect rect;
-    s_box->GetItemRect(row, &rect);
+    s_list->GetItemRect(row, &rect);
     return CPoint(rect.left + inRow.x, rect.top + inRow.y);
   }
-
-  static ListWindow* s_window;
-  static FCPanelListBox* s_box;
 };
-
-ListWindow* SkinnedListBox::s_window = nullptr;
-FCPanelListBox* SkinnedListBox::s_box = nullptr;
 
 // The box template's dot.
 const CPoint kBoxDot(20, 24);
 
 TEST_F(SkinnedListBox, TakesEachRowsHeightFromItsTemplate) {
-  EXPECT_EQ(s_box->GetStyle() & FCPanelListBox::kAddedStyle, static_cast<DWORD>(FCPanelListBox::kAddedStyle));
-  EXPECT_EQ(s_box->GetItemHeight(0), 48);
-  EXPECT_EQ(s_box->GetItemHeight(5), kRowHeight);
-  EXPECT_EQ(s_box->GetRecordCount(), 6u);
+  EXPECT_EQ(s_list->GetStyle() & FCPanelListBox::kAddedStyle, static_cast<DWORD>(FCPanelListBox::kAddedStyle));
+  EXPECT_EQ(s_list->GetItemHeight(0), 48);
+  EXPECT_EQ(s_list->GetItemHeight(5), kRowHeight);
+  EXPECT_EQ(s_list->GetRecordCount(), 6u);
 
   // The list box refuses heights above 255: such a row keeps the height of a row without one.
-  const int plain = s_box->AddString(L"");
-  const int highest = s_box->InsertItem(-1, L"", L"<panel width=\"100\" height=\"255\"/>");
-  const int tall = s_box->InsertItem(-1, L"", L"<panel width=\"100\" height=\"300\"/>");
-  EXPECT_EQ(s_box->GetItemHeight(highest), 255);
-  EXPECT_EQ(s_box->GetItemHeight(tall), s_box->GetItemHeight(plain));
-  EXPECT_LT(s_box->GetItemHeight(tall), 255);
+  const int plain = s_list->AddString(L"");
+  const int highest = s_list->InsertItem(-1, L"", L"<panel width=\"100\" height=\"255\"/>");
+  const int tall = s_list->InsertItem(-1, L"", L"<panel width=\"100\" height=\"300\"/>");
+  EXPECT_EQ(s_list->GetItemHeight(highest), 255);
+  EXPECT_EQ(s_list->GetItemHeight(tall), s_list->GetItemHeight(plain));
+  EXPECT_LT(s_list->GetItemHeight(tall), 255);
 
   // A root that keeps its width (resize_x_mode 1) widens the horizontal extent; a narrower one
   // or one that follows the list leaves it.
-  const int extent = s_box->GetHorizontalExtent();
-  s_box->InsertItem(-1, L"", L"<panel width=\"900\" height=\"20\" resize_x_mode=\"0\"/>");
-  EXPECT_EQ(s_box->GetHorizontalExtent(), extent);
-  s_box->InsertItem(-1, L"", L"<panel width=\"900\" height=\"20\" resize_x_mode=\"1\"/>");
-  EXPECT_EQ(s_box->GetHorizontalExtent(), 900);
-  s_box->InsertItem(-1, L"", L"<panel width=\"50\" height=\"20\" resize_x_mode=\"1\"/>");
-  EXPECT_EQ(s_box->GetHorizontalExtent(), 900);
-  s_box->SetHorizontalExtent(0);
+  const int extent = s_list->GetHorizontalExtent();
+  s_list->InsertItem(-1, L"", L"<panel width=\"900\" height=\"20\" resize_x_mode=\"0\"/>");
+  EXPECT_EQ(s_list->GetHorizontalExtent(), extent);
+  s_list->InsertItem(-1, L"", L"<panel width=\"900\" height=\"20\" resize_x_mode=\"1\"/>");
+  EXPECT_EQ(s_list->GetHorizontalExtent(), 900);
+  s_list->InsertItem(-1, L"", L"<panel width=\"50\" height=\"20\" resize_x_mode=\"1\"/>");
+  EXPECT_EQ(s_list->GetHorizontalExtent(), 900);
+  s_list->SetHorizontalExtent(0);
 
   // Rows without a record: LB_ERR from LB_GETITEMDATA (the list box itself holds the text
   // pointer there, as it has no strings), ignored attributes; deleting them frees nothing.
-  EXPECT_EQ(s_box->SendMessage(LB_GETITEMDATA, plain), LB_ERR);
-  EXPECT_EQ(s_box->SendMessage(LB_SETITEMDATA, plain, 5), LB_ERR);
-  s_box->SetItemAttribute(plain, "uninst", "1");
-  EXPECT_EQ(s_box->SendMessage(LB_GETITEMDATA, 0), 0);
-  EXPECT_EQ(s_box->SendMessage(LB_SETITEMDATA, 0, 0x5150), 1);
-  EXPECT_EQ(s_box->GetItemData(0), 0x5150u);
-  const size_t records = s_box->GetRecordCount();
-  while (s_box->GetCount() > 6) s_box->DeleteString(static_cast<UINT>(s_box->GetCount() - 1));
-  EXPECT_EQ(s_box->GetRecordCount(), records - 5) << "the five template rows' records freed";
-  EXPECT_EQ(s_box->DeleteString(99), LB_ERR);
+  EXPECT_EQ(s_list->SendMessage(LB_GETITEMDATA, plain), LB_ERR);
+  EXPECT_EQ(s_list->SendMessage(LB_SETITEMDATA, plain, 5), LB_ERR);
+  s_list->SetItemAttribute(plain, "uninst", "1");
+  EXPECT_EQ(s_list->SendMessage(LB_GETITEMDATA, 0), 0);
+  EXPECT_EQ(s_list->SendMessage(LB_SETITEMDATA, 0, 0x5150), 1);
+  EXPECT_EQ(s_list->GetItemData(0), 0x5150u);
+  const size_t records = s_list->GetRecordCount();
+  while (s_list->GetCount() > 6) s_list->DeleteString(static_cast<UINT>(s_list->GetCount() - 1));
+  EXPECT_EQ(s_list->GetRecordCount(), records - 5) << "the five template rows' records freed";
+  EXPECT_EQ(s_list->DeleteString(99), LB_ERR);
 }
 
 TEST_F(SkinnedListBox, LeaksAPropertyFromRowToRowThroughTheSharedTree) {
   // Rows draw from the top: row 1 sets the warning colour, rows 2 and 4 name none.
-  s_box->GetItemRecord(3)->data.Value(L"level_color") = _variant_t(static_cast<long>(Ref(kDanger)));
-  s_box->Invalidate();
-  s_box->UpdateWindow();
-  EXPECT_EQ(PixelOf(s_box, At(1, kBoxDot)), kWarning);
-  EXPECT_EQ(PixelOf(s_box, At(2, kBoxDot)), kWarning) << "row 2 names no colour: row 1's stays";
-  EXPECT_EQ(PixelOf(s_box, At(3, kBoxDot)), kDanger);
-  EXPECT_EQ(PixelOf(s_box, At(4, kBoxDot)), kDanger);
-  s_box->Invalidate();
-  s_box->UpdateWindow();
-  EXPECT_EQ(PixelOf(s_box, At(0, kBoxDot)), kDanger) << "row 0 shows what the last row drawn left";
-  s_box->GetItemRecord(3)->data.Remove(L"level_color");
+  s_list->GetItemRecord(3)->data.Value(L"level_color") = _variant_t(static_cast<long>(Ref(kDanger)));
+  s_list->Invalidate();
+  s_list->UpdateWindow();
+  EXPECT_EQ(PixelOf(s_list, At(1, kBoxDot)), kWarning);
+  EXPECT_EQ(PixelOf(s_list, At(2, kBoxDot)), kWarning) << "row 2 names no colour: row 1's stays";
+  EXPECT_EQ(PixelOf(s_list, At(3, kBoxDot)), kDanger);
+  EXPECT_EQ(PixelOf(s_list, At(4, kBoxDot)), kDanger);
+  s_list->Invalidate();
+  s_list->UpdateWindow();
+  EXPECT_EQ(PixelOf(s_list, At(0, kBoxDot)), kDanger) << "row 0 shows what the last row drawn left";
+  s_list->GetItemRecord(3)->data.Remove(L"level_color");
 }
 
 TEST_F(SkinnedListBox, SendsItsRowsEventsWithColumnZero) {
   const CPoint point = At(2, CPoint(200, 10));
-  s_box->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
-  EXPECT_EQ(s_box->GetHoverRow(), 2);
+  s_list->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+  EXPECT_EQ(s_list->GetHoverRow(), 2);
   s_window->seen.clear();
-  s_box->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
-  s_box->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+  s_list->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+  s_list->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
   ASSERT_EQ(s_window->seen.size(), 2u) << "the root's select, on both messages";
   EXPECT_EQ(s_window->seen[0].record.message, static_cast<UINT>(WM_LBUTTONDOWN));
   EXPECT_EQ(s_window->seen[0].record.row, 2);
   EXPECT_EQ(s_window->seen[0].record.column, 0);
   EXPECT_EQ(s_window->seen[0].event, L"select");
   EXPECT_EQ(s_window->seen[1].record.message, static_cast<UINT>(WM_LBUTTONUP));
-  EXPECT_FALSE(s_box->GetItemRecord(2)->state.Contains(L"select")) << "the list box acts on no event";
-  s_box->SetItemAttribute(2, "uninst", "1");
-  EXPECT_TRUE(s_box->GetItemRecord(2)->state.Contains(L"uninst"));
+  EXPECT_FALSE(s_list->GetItemRecord(2)->state.Contains(L"select")) << "the list box acts on no event";
+  s_list->SetItemAttribute(2, "uninst", "1");
+  EXPECT_TRUE(s_list->GetItemRecord(2)->state.Contains(L"uninst"));
 }
 
 TEST_F(SkinnedListBox, DrawsOnlyDuringItsOwnPaint) {
   CRect rect;
-  s_box->GetItemRect(0, &rect);
-  TestCanvas canvas(rect.right + 1, rect.bottom + 1, 0x000000);
-  DRAWITEMSTRUCT draw = {};
-  draw.CtlType = ODT_LISTBOX;
-  draw.itemID = 0;
-  draw.itemAction = ODA_DRAWENTIRE;
-  draw.hwndItem = s_box->GetSafeHwnd();
-  draw.hDC = canvas.GetDC();
-  draw.rcItem = rect;
-  LRESULT result = 0;
-  EXPECT_TRUE(s_box->OnChildNotify(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw), &result));
-  EXPECT_EQ(canvas.Rgb(rect.left + 200, rect.top + 2), 0u) << "not its paint's DC";
+  s_list->GetItemRect(0, &rect);
+  EXPECT_EQ(DrawReflected(ODT_LISTBOX, 0, rect, CPoint(200, 2)), 0u) << "not its paint's DC";
 }
 
 TEST_F(SkinnedListBox, LooksFinished) {
-  s_box->SetCurSel(3);
-  s_box->Invalidate();
-  CPoint screen = At(1, CPoint(200, 4));
-  s_box->ClientToScreen(&screen);
-  ::SetCursorPos(screen.x, screen.y);
-  ASSERT_TRUE(PumpMessagesUntil([] { return s_box->GetHoverRow() == 1; }, 5000));
-  s_window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  CPoint probe = At(1, kBoxDot);
-  s_box->ClientToScreen(&probe);
-  s_window->ScreenToClient(&probe);
-  Screenshot(s_window, "uikit/skinned_listbox.png", probe, kWarning);
+  s_list->SetCurSel(3);
+  s_list->Invalidate();
+  ASSERT_TRUE(Hover(At(1, CPoint(200, 4)), 1));
+  Capture("uikit/skinned_listbox.png", At(1, kBoxDot), kWarning);
 }
 
 }  // namespace
