@@ -526,7 +526,7 @@ def list_templates():
         f'<panel id="1000" x="0" y="0" width="240" height="{h}" filltype="0" resize_x_mode="1">'
         f'<panel id="1004" x="12" y="8" width="16" height="16" filltype="0" event="check">'
         f'<panel_3state id="1001" x="0" y="0" width="16" height="16" three_state_bk="images/check3.bmp"/>'
-        f'<status x="0" y="0" width="16" height="16" switch="check">'
+        f'<status x="0" y="0" width="16" height="16" switch="check" default="0"><case status=",0"/>'
         f'<case status="1"><panel x="0" y="0" width="16" height="16" filltype="2" fillvalue="images/checked.png"/></case>'
         f'</status></panel>'
         f'<string_item id="1003" x="38" y="0" width="196" height="{h}" resize_x_mode="0" {text(TEXT)}/></panel>'
