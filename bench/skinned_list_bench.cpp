@@ -2,8 +2,8 @@
 // display: 10,000 rows inserted into each with WM_SETREDRAW off (a visible list view repaints
 // at every insert otherwise), then every page painted once (LVM_ENSUREVISIBLE of the page's last
 // row and UpdateWindow). Both have the same three columns and 32-pixel rows; the plain one shows
-// the row's name, level and folder as texts, ours the sample skin's listitem_sample template
-// with the same values. Prints the insert time per row of each and the paint times.
+// the row's name, level and folder as texts in the skin's font, ours the sample skin's
+// listitem_sample template with the same values. Prints the insert time per row of each and the paint times.
 //   uikit_skinned_list_bench.exe SAMPLES_ROOT     (the folder holding skin\ and custom\)
 #include <windows.h>
 
@@ -130,6 +130,8 @@ Timing RunPlain(CWnd* host, const RECT& rect) {
   // The row height of a plain report list: a small image list as high as the rows.
   HIMAGELIST images = ImageList_Create(1, kRowHeight, ILC_COLOR24, 1, 1);
   list.SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+  // The texts in the font the skin's rows use.
+  list.SetFont(GetSkinUIManager()->GetFontCache().GetDefaultFont());
   AddColumns(&list);
   list.SendMessage(WM_SETREDRAW, FALSE);
   const double start = Now();
