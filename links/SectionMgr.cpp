@@ -2,13 +2,14 @@
 
 #include <shellapi.h>
 
+#include <string>
+
 #include "ProtectSettings.h"
 #include "StowbinApi.h"
+#include "ViewerWindow.h"
 
 namespace {
 
-const wchar_t kViewerTitle[] = L"Zyn杀毒文件恢复区";
-const char kViewerMutex[] = "Global\\ZynRidad";
 constexpr int kMaxFolderNameChars = 256;
 
 }  // namespace
@@ -71,18 +72,13 @@ int CSectionMgr::CountItems() {
 }
 
 BOOL CSectionMgr::ShowViewer() {
-  HANDLE mutex = CreateMutexA(nullptr, FALSE, kViewerMutex);
+  const std::string name = std::string("Global\\") + kViewerMutexName;
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
   const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) {
     if (mutex != nullptr)
       CloseHandle(mutex);
-    HWND viewer = FindWindowW(nullptr, kViewerTitle);
-    if (viewer == nullptr)
-      return FALSE;
-    if (IsIconic(viewer))
-      ShowWindow(viewer, SW_RESTORE);
-    SetForegroundWindow(viewer);
-    return TRUE;
+    return RaiseRunningViewer() ? TRUE : FALSE;
   }
   ShellExecuteW(nullptr, L"Open", GetViewerExePath(), nullptr, nullptr, SW_SHOW);
   if (mutex != nullptr) {

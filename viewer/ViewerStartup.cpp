@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-const char kViewerMutexName[] = "ZynRidad";
-const wchar_t kViewerWindowTitle[] = L"Zyn杀毒文件恢复区";
 const char kCrashReportInitialize[] = "Initialize";
 const char kCrashReportOnExiting[] = "OnExiting";
 
@@ -57,14 +55,4 @@ bool NamedMutexGuard::Acquire() {
     return true;
   m_hMutex.Reset();
   return false;
-}
-
-bool RaiseRunningViewer() {
-  const HWND viewer = FindWindowW(nullptr, kViewerWindowTitle);
-  if (viewer == nullptr)
-    return false;
-  if (IsIconic(viewer))
-    ShowWindow(viewer, SW_RESTORE);
-  SetForegroundWindow(viewer);
-  return true;
 }

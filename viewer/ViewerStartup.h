@@ -15,12 +15,8 @@
 
 #include <windows.h>
 
+#include "ViewerWindow.h"
 #include "ZynHandle.h"
-
-// The single-instance name ("Global\" is put before it) and the main window's title, by which
-// a second copy finds the first.
-extern const char kViewerMutexName[];
-extern const wchar_t kViewerWindowTitle[];
 
 extern const char kCrashReportInitialize[];
 extern const char kCrashReportOnExiting[];
@@ -53,7 +49,3 @@ class NamedMutexGuard {
   DWORD m_dwLastError = 0;
   char m_szName[MAX_PATH] = {};
 };
-
-// Restores the running viewer's window when it is minimised and brings it to the foreground;
-// false when no window of that title exists (the viewer is still starting).
-bool RaiseRunningViewer();

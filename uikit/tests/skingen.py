@@ -4,6 +4,7 @@
     skingen.py samples OUT      the sample skins, the XML encoding cases and the damaged
                                 packages, under OUT (see SAMPLES below; OUT is emptied first)
     skingen.py bench OUT        the skin-loading benchmark's package and its name lists
+    skingen.py icon OUT.ico     the test programs' icon resource (see the leaf panel items)
 
 A skin is a set of files (`Files`: relative name -> bytes) written either as a folder or as a
 .uiz zip package. `default_skin(key)` builds the sample skin "Default" from the tables below:
@@ -32,12 +33,15 @@ import zlib
 BRAND = (0x1E, 0x6F, 0xD9)
 BRAND_HOVER = (0x35, 0x80, 0xE0)
 BRAND_PRESSED = (0x1B, 0x64, 0xC3)
+BRAND_DEEP = (0x15, 0x57, 0xB0)  # the header band's gradient ends here
 SAFE = (0x2E, 0x9E, 0x5B)
 WARNING = (0xE8, 0xA3, 0x3D)
 DANGER = (0xD9, 0x3A, 0x3A)
 GROUND = (0xF4, 0xF6, 0xF9)
 HAIRLINE = (0xE2, 0xE6, 0xEC)
 TEXT = (0x1F, 0x23, 0x29)
+SECONDARY_TEXT = (0x6B, 0x74, 0x80)
+SAFE_TINT = (0xEA, 0xF6, 0xEF)  # the ground of a "protected" notice
 WHITE = (0xFF, 0xFF, 0xFF)
 
 
@@ -167,6 +171,126 @@ def logo(colour):
     return picture
 
 
+def covered(width, height, colour_at, samples=4):
+    """A 32-bit picture antialiased over samples x samples points per pixel: colour_at(x, y)
+    answers the colour at a point, or None outside the shape; a pixel's alpha is its coverage
+    and its colour the mean of the colours that cover it."""
+    picture = Picture(width, height, (0, 0, 0, 0))
+    for y in range(height):
+        for x in range(width):
+            found = [colour_at(x + (sx + 0.5) / samples, y + (sy + 0.5) / samples)
+                     for sy in range(samples) for sx in range(samples)]
+            hits = [colour for colour in found if colour is not None]
+            if hits:
+                mean = tuple(round(sum(c[i] for c in hits) / len(hits)) for i in range(3))
+                picture.pixels[y][x] = mean + (round(255 * len(hits) / samples ** 2),)
+    return picture
+
+
+def in_rounded(x, y, left, top, right, bottom, radius):
+    """The point lies in the rectangle with corners rounded by `radius`."""
+    if not (left <= x < right and top <= y < bottom):
+        return False
+    cx = min(max(x, left + radius), right - radius)
+    cy = min(max(y, top + radius), bottom - radius)
+    return (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2
+
+
+def near_segment(x, y, a, b, width):
+    """The point lies within width / 2 of the segment from a to b."""
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / float(dx * dx + dy * dy)))
+    return (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= (width / 2) ** 2
+
+
+def near_polyline(x, y, points, width):
+    return any(near_segment(x, y, a, b, width) for a, b in zip(points, points[1:]))
+
+
+# The skinned dialog's look (Test.xml): a 40-pixel header band in the brand gradient with
+# 6-pixel round corners above, the ground below with the same corners; glyphs and buttons
+# antialiased.
+HEADER_HEIGHT = 40
+CORNER = 6
+
+
+def header_colour(row):
+    return tuple(round(a + (b - a) * row / (HEADER_HEIGHT - 1)) for a, b in zip(BRAND, BRAND_DEEP))
+
+
+def header_band(first_row=0):
+    """One column of the header gradient from `first_row` down."""
+    picture = Picture(1, HEADER_HEIGHT - first_row)
+    for y in range(picture.height):
+        picture.pixels[y][0] = header_colour(first_row + y) + (255,)
+    return picture
+
+
+def window_corner(right, bottom):
+    """A CORNER x CORNER quarter disc (alpha 255 inside, 0 outside, so that the window region
+    has no half-transparent edge), in the header's rows above and the ground below."""
+    picture = Picture(CORNER, CORNER, (0, 0, 0, 0))
+    for y in range(CORNER):
+        for x in range(CORNER):
+            px, py = (x + 0.5, y + 0.5)
+            cx, cy = (0 if right else CORNER), (0 if bottom else CORNER)
+            if (px - cx) ** 2 + (py - cy) ** 2 <= CORNER ** 2:
+                colour = GROUND if bottom else header_colour(y)
+                picture.pixels[y][x] = tuple(colour) + (255,)
+    return picture
+
+
+def shield(size, body, mark):
+    """The product's shield at size x size: a body of one colour with a check mark of another."""
+    def at(x, y):
+        x, y = x * 24 / size, y * 24 / size  # drawn on a 24-unit grid
+        half = 8.0 if y <= 12 else 8.0 * (21.5 - y) / 9.5
+        if not (3 + abs(x - 12) / 8 * 1.5 <= y <= 21.5 and abs(x - 12) <= half):
+            return None
+        return mark if near_polyline(x, y, [(8, 12), (11, 15), (16.5, 9)], 2.4) else body
+    return covered(size, size, at)
+
+
+def glyph(kind):
+    """24 x 24 white glyphs of the header: "minimize", "close", and the shield "logo" with a
+    check mark in the brand colour."""
+    if kind == "logo":
+        return shield(24, WHITE, BRAND)
+
+    def at(x, y):
+        if kind == "minimize":
+            return WHITE if 7 <= x < 17 and 11 <= y < 13 else None
+        return WHITE if near_segment(x, y, (7.5, 7.5), (16.5, 16.5), 2) or \
+            near_segment(x, y, (16.5, 7.5), (7.5, 16.5), 2) else None
+    return covered(24, 24, at)
+
+
+def status_badge():
+    """A 24 x 24 disc in the "protected" green with a white check mark."""
+    def at(x, y):
+        if (x - 12) ** 2 + (y - 12) ** 2 > 11 ** 2:
+            return None
+        return WHITE if near_polyline(x, y, [(7, 12.5), (10.5, 16), (17, 8.5)], 2.4) else SAFE
+    return covered(24, 24, at)
+
+
+BUTTON_SIZE = (96, 28)
+
+
+def button_face(primary):
+    """A button's face at its size, corners rounded by 4: brand blue, or white with a hairline."""
+    width, height = BUTTON_SIZE
+
+    def at(x, y):
+        if not in_rounded(x, y, 0, 0, width, height, 4):
+            return None
+        if primary:
+            return BRAND
+        return WHITE if in_rounded(x, y, 1, 1, width - 1, height - 1, 3) else HAIRLINE
+    return covered(width, height, at)
+
+
 # Image files of the sample skin, at the skin's root: name -> (picture, file format). The custom
 # skin replaces images/logo.bmp with a green one (CUSTOM_PICTURES). Tests that compare what was
 # drawn take the pictures from here.
@@ -180,6 +304,18 @@ PICTURES = {
     "images/badge.png": (lambda: alpha_badge(colour=SAFE), Picture.png),
     "images/badge.tga": (lambda: alpha_badge(colour=WARNING), Picture.tga),
     "images/logo.bmp": (lambda: logo(BRAND), Picture.bmp),
+    "images/header_band.bmp": (lambda: header_band(), Picture.bmp),
+    "images/header_band_lower.bmp": (lambda: header_band(CORNER), Picture.bmp),
+    "images/corner_lt.bmp": (lambda: window_corner(False, False), lambda picture: picture.bmp(32)),
+    "images/corner_rt.bmp": (lambda: window_corner(True, False), lambda picture: picture.bmp(32)),
+    "images/corner_lb.bmp": (lambda: window_corner(False, True), lambda picture: picture.bmp(32)),
+    "images/corner_rb.bmp": (lambda: window_corner(True, True), lambda picture: picture.bmp(32)),
+    "images/glyph_logo.bmp": (lambda: glyph("logo"), lambda picture: picture.bmp(32)),
+    "images/glyph_minimize.bmp": (lambda: glyph("minimize"), lambda picture: picture.bmp(32)),
+    "images/glyph_close.bmp": (lambda: glyph("close"), lambda picture: picture.bmp(32)),
+    "images/status_ok.bmp": (lambda: status_badge(), lambda picture: picture.bmp(32)),
+    "images/button_primary.bmp": (lambda: button_face(True), lambda picture: picture.bmp(32)),
+    "images/button_secondary.bmp": (lambda: button_face(False), lambda picture: picture.bmp(32)),
 }
 CUSTOM_PICTURES = {"images/logo.bmp": lambda: logo(SAFE)}
 
@@ -236,10 +372,12 @@ TEXT_FORM_IDS = {"Menu.Setting", "Menu.Exit"}
 # What the custom skin C1 replaces (every language): one string.
 CUSTOM_STRINGS = {"Menu.Help": "帮助（自定义）"}
 
-# CustomReg.xml: two templates; the third child repeats the first name and is dropped.
+# CustomReg.xml: three templates; the last child repeats the first name and is dropped.
+# action_button is the skinned dialog's button (Test.xml): its face is bound to "face".
 TEMPLATES = """<CustomReg>
   <button_ok x="0" y="0" width="80" height="28" text="#Menu.File"><panel filltype="1" fillvalue="14250782"/></button_ok>
   <title_bar height="40" filltype="1" fillvalue="14250782" caption="标题"/>
+  <action_button width="96" height="28"><panel id="1" width="96" height="28" filltype="2" fillvalue="images/button_primary.bmp" resize_x_mode="0" resize_y_mode="0"/><bind attrib="face" item_id="1" item_attrib="fillimage"/></action_button>
   <button_ok x="9" y="9" width="9" height="9"/>
 </CustomReg>
 """
@@ -381,6 +519,11 @@ def controllers_window(code):
     return "\n".join(lines + ["</controllers>", ""])
 
 
+def all_strings(code):
+    """The language table of the sample skin: STRINGS and the window files' texts."""
+    return {**STRINGS[code], **TEST_STRINGS[code]}
+
+
 def language_list(key, languages=LANGUAGES, extra=""):
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<LanguageList>"]
     for code, folder, name, lang_name in languages:
@@ -409,6 +552,342 @@ def language_strings(strings, declaration='<?xml version="1.0" encoding="UTF-8"?
 
 add_window_file("Controllers.xml", controllers_window)
 
+
+# Test.xml: the skinned dialog of the toolkit's window tests (uikit/items/tests), 480 x 320 at
+# (120, 96), with every use_* switch: the header band (a caption panel with the logo and the
+# title, the minimise and close glyphs), a white card with two labelled edits and a status
+# row, and two action_button template instances, the second with its face bound to the
+# secondary look. The texts are the dialog's ("#" keys it sets); TestVariant.xml has the same
+# ids with control 1002 a static instead of an edit. TEST_DIALOG names what the tests check.
+TEST_DIALOG = {
+    "size": (480, 320), "origin": (120, 96), "min": (480, 320),
+    # dialog controls (ctrl_id)
+    "edit_name": 1001, "edit_path": 1002, "label_name": 1003, "label_path": 1004, "status_text": 1005,
+    "title": 1006, "start_label": 1007, "cancel_label": 1008,
+    # items (id): the caption panel and its logo, the glyphs, the status row and its badge, the buttons
+    "caption": 10, "logo": 11, "minimize": 20, "close": 21, "status": 30, "badge": 31, "start": 40, "cancel": 41,
+}
+TEST_STRINGS = {
+    2052: {"Test.Title": "扫描设置", "Test.Label.Name": "任务名称", "Test.Label.Path": "扫描位置",
+           "Test.Status": "实时防护已开启，病毒库已是最新", "Test.Button.Start": "开始扫描", "Test.Button.Cancel": "取消"},
+    1033: {"Test.Title": "Scan settings", "Test.Label.Name": "Task name", "Test.Label.Path": "Location",
+           "Test.Status": "Real-time protection is on; the library is up to date", "Test.Button.Start": "Start scan",
+           "Test.Button.Cancel": "Cancel"},
+}
+
+
+def element(tag, children=(), **attributes):
+    text = " ".join(f'{key}="{xml_escape(str(value))}"' for key, value in attributes.items())
+    head = f"<{tag} {text}" if text else f"<{tag}"
+    if not children:
+        return head + "/>"
+    return head + ">" + "".join(children) + f"</{tag}>"
+
+
+def test_window(code, variant=False):
+    zh = code == 2052
+    d = TEST_DIALOG
+    width, height = d["size"]
+    far = dict(position_x_mode=0)
+    grow = dict(resize_x_mode=0)
+
+    def image(x, y, w, h, name, **more):
+        return element("panel", x=x, y=y, width=w, height=h, filltype=2, fillvalue=name, **more)
+
+    def colour(x, y, w, h, rgb, children=(), **more):
+        return element("panel", children, x=x, y=y, width=w, height=h, filltype=1, fillvalue=colorref(rgb), **more)
+
+    def control(ctrl_id, kind, x, y, w, h, **more):
+        return element("win32_ctrl", ctrl_name=kind, ctrl_id=ctrl_id, x=x, y=y, width=w, height=h, **more)
+
+    def label(ctrl_id, x, y, w, h, **more):
+        return control(ctrl_id, "test_static", x, y, w, h, filltype=0, **more)
+
+    def edit(ctrl_id, x, y, w, h):
+        return control(ctrl_id, "test_edit", x, y, w, h, border=1, color_lt=colorref(HAIRLINE),
+                       color_rb=colorref(HAIRLINE), filltype=1, fillvalue=colorref(WHITE), **grow)
+
+    path_control = (label(d["edit_path"], 112, 58, 318, 24, **grow) if variant else
+                    edit(d["edit_path"], 112, 59, 318, 22))
+    card = colour(16, 56, width - 32, 184, HAIRLINE, resize_y_mode=0, **grow, children=[
+        colour(1, 1, width - 34, 182, WHITE, resize_y_mode=0, **grow, children=[
+            label(d["label_name"], 16, 18, 88, 24),
+            edit(d["edit_name"], 112, 19, 318, 22),
+            label(d["label_path"], 16, 58, 88, 24),
+            path_control,
+            colour(16, 100, 414, 1, HAIRLINE, **grow),
+            colour(16, 118, 414, 48, SAFE_TINT, id=d["status"], event="status", **grow, children=[
+                image(12, 12, 24, 24, "images/status_ok.bmp", id=d["badge"], event="badge", cursor=1,
+                      tooltip="防护状态" if zh else "Protection status"),
+                label(d["status_text"], 48, 12, 350, 24, **grow),
+            ]),
+        ]),
+    ])
+    bottom = dict(position_y_mode=0)
+    children = [
+        # The frame: header band and ground, with round corners that the region follows.
+        image(0, 0, CORNER, CORNER, "images/corner_lt.bmp"),
+        image(CORNER, 0, width - 2 * CORNER, HEADER_HEIGHT, "images/header_band.bmp", **grow),
+        image(width - CORNER, 0, CORNER, CORNER, "images/corner_rt.bmp", **far),
+        image(0, CORNER, CORNER, HEADER_HEIGHT - CORNER, "images/header_band_lower.bmp"),
+        image(width - CORNER, CORNER, CORNER, HEADER_HEIGHT - CORNER, "images/header_band_lower.bmp", **far),
+        colour(0, HEADER_HEIGHT, width, height - HEADER_HEIGHT - CORNER, GROUND, resize_y_mode=0, **grow),
+        image(0, height - CORNER, CORNER, CORNER, "images/corner_lb.bmp", **bottom),
+        colour(CORNER, height - CORNER, width - 2 * CORNER, CORNER, GROUND, **bottom, **grow),
+        image(width - CORNER, height - CORNER, CORNER, CORNER, "images/corner_rb.bmp", **bottom, **far),
+        # The header: a caption that drags the window, the logo in it, the title, the glyphs.
+        element("panel", [image(16, 8, 24, 24, "images/glyph_logo.bmp", id=d["logo"])], x=0, y=0, width=width - 80,
+                height=HEADER_HEIGHT, filltype=0, hittest=1, id=d["caption"], **grow),
+        label(d["title"], 48, 10, 300, 20, font_px=16, font_weight=700),
+        image(width - 68, 8, 24, 24, "images/glyph_minimize.bmp", id=d["minimize"], event="minimize", cursor=1,
+              tooltip="最小化" if zh else "Minimise", **far),
+        image(width - 36, 8, 24, 24, "images/glyph_close.bmp", id=d["close"], event="close", cursor=1,
+              tooltip="关闭" if zh else "Close", **far),
+        card,
+        # The buttons: two instances of the action_button template, the second with its face
+        # bound to the secondary look, and their labels.
+        element("action_button", x=width - 216, y=height - 52, id=d["start"], event="start", **far, **bottom),
+        element("action_button", x=width - 112, y=height - 52, id=d["cancel"], event="cancel",
+                face="images/button_secondary.bmp", **far, **bottom),
+        label(d["start_label"], width - 216, height - 52, 96, 28, **far, **bottom),
+        label(d["cancel_label"], width - 112, height - 52, 96, 28, **far, **bottom),
+    ]
+    ox, oy = d["origin"]
+    mw, mh = d["min"]
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n' + element(
+        "mainframe", children, width=width, height=height, init_x=ox, init_y=oy, min_width=mw, min_height=mh,
+        use_memdc=1, use_rgn=1, use_mouse=1, use_cursor=1, use_hittest=1, use_borderleft=0, use_bordertop=0,
+        use_borderright=1, use_borderbottom=1) + "\n")
+
+
+add_window_file("Test.xml", test_window)
+add_window_file("TestVariant.xml", lambda code: test_window(code, variant=True))
+
+# --- the leaf panel items ---------------------------------------------------------------------
+# Pictures and icons of the status, progress, icon, three-state and image-list items
+# (uikit/items/tests), and Items.xml, the window that shows them (items_window_test.py). Icons
+# are .ico files of 16, 32 and 48 pixels (32-bit images with their AND masks); the test
+# programs' own icon resource is written by `skingen.py icon OUT.ico`.
+
+ICON_SIZES = (16, 32, 48)
+# The shield icon in the skin (amber), its replacement in the custom entry C1 (green), an icon
+# only the skin has (red), and the programs' resource icon (brand blue).
+ITEM_ICON_COLOURS = {"skin": WARNING, "custom": SAFE, "alert": DANGER, "resource": BRAND}
+# The animation strip: 4 frames of 30 x 30 on magenta (drawn transparent); frame k is a
+# hairline ring whose quarter k (clockwise from the top right) is brand blue.
+SPINNER_FRAME = 30
+SPINNER_FRAMES = 4
+MAGENTA = (0xFF, 0x00, 0xFF)
+# A plain bar (exact fills) and a rounded one of the brand blue with 4-pixel margins.
+BAR_PLAIN = SAFE
+BAR_MARGIN = 4
+
+
+def coverage(size, inside, samples=4):
+    """Per pixel the share (0..1) of samples x samples points for which inside(u, v) holds,
+    with u and v from 0 to 1 across the picture: antialiased shapes."""
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            hits = sum(inside((x + (i + 0.5) / samples) / size, (y + (j + 0.5) / samples) / size)
+                       for i in range(samples) for j in range(samples))
+            row.append(hits / (samples * samples))
+        rows.append(row)
+    return rows
+
+
+def in_shield(u, v):
+    if v < 0.08 or v > 0.94 or u < 0.14 or u > 0.86:
+        return False
+    if v <= 0.52:
+        return True
+    return abs(u - 0.5) <= 0.36 * (0.94 - v) / 0.42
+
+
+def in_tick(u, v, width=0.075):
+    """The white check mark: two strokes from (0.32, 0.50) to (0.45, 0.64) to (0.69, 0.36)."""
+    def near(ax, ay, bx, by):
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy)))
+        return (u - ax - t * dx) ** 2 + (v - ay - t * dy) ** 2 <= width * width
+    return near(0.32, 0.50, 0.45, 0.64) or near(0.45, 0.64, 0.69, 0.36)
+
+
+def shield_picture(size, colour):
+    """A shield of `colour` with a white tick, antialiased, transparent around."""
+    picture = Picture(size, size, (0, 0, 0, 0))
+    shield, tick = coverage(size, in_shield), coverage(size, in_tick)
+    for y in range(size):
+        for x in range(size):
+            a = shield[y][x]
+            if a:
+                t = tick[y][x] * a
+                rgb = tuple(int(c * (1 - t) + 255 * t + 0.5) for c in colour)
+                picture.pixels[y][x] = rgb + (int(a * 255 + 0.5),)
+    return picture
+
+
+def ico_bytes(pictures):
+    """An .ico file of square 32-bit pictures, each with an AND mask of its transparent pixels."""
+    entries = []
+    for picture in pictures:
+        size = picture.width
+        xor = b"".join(bytes((b, g, r, a)) for row in reversed(picture.pixels) for r, g, b, a in row)
+        stride = (size + 31) // 32 * 4
+        mask = bytearray()
+        for row in reversed(picture.pixels):
+            bits = bytearray(stride)
+            for x, pixel in enumerate(row):
+                if pixel[3] == 0:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+            mask += bits
+        info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
+        entries.append((size, info + xor + bytes(mask)))
+    head = struct.pack("<HHH", 0, 1, len(entries))
+    offset = 6 + 16 * len(entries)
+    directory, images = b"", b""
+    for size, data in entries:
+        directory += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset + len(images))
+        images += data
+    return head + directory + images
+
+
+def shield_icon(colour):
+    return ico_bytes([shield_picture(size, colour) for size in ICON_SIZES])
+
+
+def spinner_strip():
+    size = SPINNER_FRAME
+    picture = Picture(size * SPINNER_FRAMES, size, MAGENTA + (255,))
+    centre = size / 2
+    for frame in range(SPINNER_FRAMES):
+        for y in range(size):
+            for x in range(size):
+                dx, dy = x + 0.5 - centre, y + 0.5 - centre
+                if 8 <= (dx * dx + dy * dy) ** 0.5 <= 13:
+                    quarter = (0 if dy < 0 else 1) if dx >= 0 else (3 if dy < 0 else 2)
+                    colour = BRAND if quarter == frame else HAIRLINE
+                    picture.pixels[y][frame * size + x] = colour + (255,)
+    return picture
+
+
+def spinner_probe(quarter):
+    """A point (x, y) of a frame that lies in the ring's quarter."""
+    return [(23, 6), (23, 23), (6, 23), (6, 6)][quarter]
+
+
+def rounded(width, height, radius, colour_at):
+    """A 32-bit picture with rounded corners (antialiased alpha) and colour_at(x, y) inside."""
+    picture = Picture(width, height, (0, 0, 0, 0))
+    for y in range(height):
+        for x in range(width):
+            cx = min(max(x + 0.5, radius), width - radius)
+            cy = min(max(y + 0.5, radius), height - radius)
+            distance = ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5
+            a = max(0.0, min(1.0, radius + 0.5 - distance))
+            if a:
+                picture.pixels[y][x] = tuple(colour_at(x, y)) + (int(a * 255 + 0.5),)
+    return picture
+
+
+def shade(colour, factor):
+    return tuple(max(0, min(255, int(c * factor + 0.5))) for c in colour)
+
+
+def bar_picture():
+    """The rounded progress bar: brand blue, lighter at the top."""
+    return rounded(16, 14, BAR_MARGIN, lambda x, y: shade(BRAND, 1.12 - 0.16 * y / 13))
+
+
+def track_picture():
+    return rounded(16, 14, BAR_MARGIN, lambda x, y: HAIRLINE)
+
+
+def button_strip(width=76, height=28):
+    """Normal, hover and pressed buttons of 4-pixel corners side by side, 32-bit."""
+    picture = Picture(width * 3, height, (0, 0, 0, 0))
+    for index, colour in enumerate((BRAND, BRAND_HOVER, BRAND_PRESSED)):
+        state = rounded(width, height, 4, lambda x, y: colour)
+        for y in range(height):
+            picture.pixels[y][index * width:(index + 1) * width] = state.pixels[y]
+    return picture
+
+
+PICTURES.update({
+    "images/items/spinner.bmp": (spinner_strip, Picture.bmp),
+    "images/items/bar_plain.bmp": (lambda: Picture(8, 8, BAR_PLAIN + (255,)), Picture.bmp),
+    "images/items/bar.bmp": (bar_picture, lambda picture: picture.bmp(32)),
+    "images/items/track.bmp": (track_picture, lambda picture: picture.bmp(32)),
+    "images/items/button3.bmp": (button_strip, lambda picture: picture.bmp(32)),
+})
+# Files other than pictures: name -> bytes, in the skin and in the custom entry C1.
+ITEM_FILES = {
+    "images/items/shield.ico": lambda: shield_icon(ITEM_ICON_COLOURS["skin"]),
+    "images/items/alert.ico": lambda: shield_icon(ITEM_ICON_COLOURS["alert"]),
+}
+CUSTOM_ITEM_FILES = {"images/items/shield.ico": lambda: shield_icon(ITEM_ICON_COLOURS["custom"])}
+# The resource id of the test programs' icon.
+RESOURCE_ICON_ID = 101
+
+ITEMS_SIZE = (640, 432)
+ITEMS_BUTTON_ID = 801
+ITEMS_ANIMATION_ID = 900
+
+
+def items_window(code):
+    """The leaf items on cards: status items switched to each value, progress bars at 0, 50
+    and 100, icons from the resource and the skin, three-state buttons in their three states,
+    the animation's four frames and the animation itself. The test program puts the buttons
+    ITEMS_BUTTON_ID + 0, 1, 2 into their normal, hover and pressed states and draws the cards'
+    captions over the tree."""
+    white, ground, hairline = colorref(WHITE), colorref(GROUND), colorref(HAIRLINE)
+    width, height = ITEMS_SIZE
+    shields = "".join(
+        f'    <panel x="{24 + 56 * n}" y="48" width="48" height="48" filltype="0">\n'
+        f'      <status switch="protect" default="{value}">\n'
+        f'        <case status="on"><icon icontype="2" iconvalue="images/items/shield.ico" iconsize="48"/></case>\n'
+        f'        <case status="off,,paused"><icon icontype="2" iconvalue="images/items/alert.ico" iconsize="48"/></case>\n'
+        f'      </status>\n    </panel>\n'
+        for n, value in enumerate(("on", "off", "paused")))
+    bars = "".join(
+        f'    <panel x="24" y="{112 + 26 * n}" width="248" height="16" filltype="2" fillvalue="images/items/track.bmp">\n'
+        f'      <progress width="248" height="16" image="images/items/bar.bmp" img9part_left="{BAR_MARGIN}" '
+        f'img9part_right="{BAR_MARGIN}" img9part_top="{BAR_MARGIN}" img9part_bottom="{BAR_MARGIN}" text="%d%%" '
+        f'txt_h_align="2" txt_v_align="4" txt_color="{white}" percent="{percent}"/>\n'
+        f'    </panel>\n'
+        for n, percent in enumerate((0, 50, 100)))
+    buttons = "".join(
+        f'    <panel_3state x="{24 + 86 * n}" y="136" width="76" height="28" three_state_bk="images/items/button3.bmp" '
+        f'text="立即扫描" txt_cr_normal="{white}" txt_cr_hover="{white}" txt_cr_click="{colorref(HAIRLINE)}" '
+        f'id="{ITEMS_BUTTON_ID + n}" cursor="1" event="scan"/>\n'
+        for n in range(3))
+    frames = "".join(
+        f'    <panel_imglist x="{24 + 48 * n}" y="44" width="30" height="30" image="images/items/spinner.bmp" '
+        f'img_number="{SPINNER_FRAMES}" img_index="{n}" img_crmask="{colorref(MAGENTA)}"/>\n'
+        for n in range(SPINNER_FRAMES))
+    return f"""<?xml version="1.0" encoding="UTF-8"?>
+<mainframe width="{width}" height="{height}">
+  <panel width="{width}" height="{height}" resize_x_mode="0" resize_y_mode="0" filltype="1" fillvalue="{ground}">
+  <panel width="{width}" height="48" filltype="1" fillvalue="{colorref(BRAND)}"/>
+  <panel x="16" y="64" width="296" height="200" filltype="1" fillvalue="{white}">
+{shields}{bars}  </panel>
+  <panel x="328" y="64" width="296" height="200" filltype="1" fillvalue="{white}">
+    <icon x="24" y="56" width="32" height="32" iconvalue="{RESOURCE_ICON_ID}"/>
+    <icon x="72" y="48" width="48" height="48" icontype="1" iconvalue="{RESOURCE_ICON_ID}" iconsize="48"/>
+    <icon x="136" y="48" width="48" height="48" icontype="2" iconvalue="images/items/shield.ico" iconsize="48"/>
+    <icon x="200" y="48" width="48" height="48" icontype="2" iconvalue="images/items/alert.ico" iconsize="48"/>
+{buttons}  </panel>
+  <panel x="16" y="280" width="608" height="136" filltype="1" fillvalue="{white}">
+{frames}    <panel_imglist id="{ITEMS_ANIMATION_ID}" x="232" y="36" width="60" height="60" image="images/items/spinner.bmp"
+                   img_number="{SPINNER_FRAMES}" img_crmask="{colorref(MAGENTA)}" img_timer="150"/>
+  </panel>
+  </panel>
+</mainframe>
+"""
+
+
+add_window_file("Items.xml", items_window)
 
 # --- skins as files ---------------------------------------------------------------------------
 
@@ -445,15 +924,17 @@ def default_skin(key="Default"):
     files["LanguageList.xml"] = language_list(
         key, extra=f'  <Language key="{key}" file="2052" name="没有代码"/>\n')
     for code, folder, _, _ in LANGUAGES:
-        files[f"{folder}/LanguageString.xml"] = language_strings(STRINGS[code]).encode("utf-8")
+        files[f"{folder}/LanguageString.xml"] = language_strings(all_strings(code)).encode("utf-8")
         files[f"{folder}/CustomReg.xml"] = ('<?xml version="1.0" encoding="UTF-8"?>\n' + TEMPLATES).encode("utf-8")
         for name, make in WINDOW_FILES.items():
             files[f"{folder}/{name}"] = make(code).encode("utf-8")
     # The Chinese table again: in GBK without a declaration, and in UTF-8 with a byte-order mark.
-    files["2052/LanguageString.gbk.xml"] = language_strings(STRINGS[2052], declaration="").encode("gbk")
-    files["2052/LanguageString.bom.xml"] = b"\xef\xbb\xbf" + language_strings(STRINGS[2052], declaration="").encode("utf-8")
+    files["2052/LanguageString.gbk.xml"] = language_strings(all_strings(2052), declaration="").encode("gbk")
+    files["2052/LanguageString.bom.xml"] = b"\xef\xbb\xbf" + language_strings(all_strings(2052), declaration="").encode("utf-8")
     for name, (make, encode) in PICTURES.items():
         files[name] = encode(make())
+    for name, make in ITEM_FILES.items():
+        files[name] = make()
     return files
 
 
@@ -466,6 +947,8 @@ def custom_skin():
     files["c/CustomReg.xml"] = ('<?xml version="1.0" encoding="UTF-8"?>\n' + CUSTOM_TEMPLATES).encode("utf-8")
     for name, make in CUSTOM_PICTURES.items():
         files[name] = make().bmp()
+    for name, make in CUSTOM_ITEM_FILES.items():
+        files[name] = make()
     return files
 
 
@@ -688,10 +1171,17 @@ def write_bench(out):
         listing.write("\n".join(windows) + "\n")
 
 
+def write_resource_icon(path):
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(shield_icon(ITEM_ICON_COLOURS["resource"]))
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("samples", "bench"):
+    commands = {"samples": write_samples, "bench": write_bench, "icon": write_resource_icon}
+    if len(sys.argv) != 3 or sys.argv[1] not in commands:
         sys.exit(__doc__)
-    (write_samples if sys.argv[1] == "samples" else write_bench)(sys.argv[2])
+    commands[sys.argv[1]](sys.argv[2])
 
 
 if __name__ == "__main__":

@@ -12,7 +12,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,14 +180,6 @@ class ControllersWindow {
   bool m_announced = false;
 };
 
-// Closes the window when the host's input ends or sends a line.
-DWORD WINAPI WaitForHost(void* window) {
-  std::string line;
-  std::getline(std::cin, line);
-  ::PostMessageW(static_cast<HWND>(window), WM_CLOSE, 0, 0);
-  return 0;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -201,5 +192,5 @@ int wmain(int argc, wchar_t** argv) {
   uikittest::TestWindowSpec spec = {L"\u63A7\u5236\u5668\u5916\u89C2", picture.ClientSize(), false};
   spec.paint = [&picture](HWND, HDC dc) { picture.Paint(CDC::FromHandle(dc)); };
   spec.painted = [&picture](HWND window) { picture.Announce(window); };
-  return uikittest::RunTestWindow(spec, WaitForHost);
+  return uikittest::RunTestWindow(spec, uikittest::CloseWhenHostSays);
 }

@@ -61,7 +61,7 @@ TEST(StringParser, ReadsTheChineseTableInEveryEncoding) {
         {L"Edge.Repeated", "第二"},  // a later entry replaces an earlier one
     };
     for (const auto& c : cases) EXPECT_EQ(Text(table.GetString(c.id)), Wide(c.text)) << file << " " << c.id;
-    EXPECT_EQ(table.GetCount(), 15u) << file << ": thirteen keys and two edge entries; none without id";
+    EXPECT_EQ(table.GetCount(), 21u) << file << ": nineteen keys and two edge entries; none without id";
   }
 }
 

@@ -1,5 +1,8 @@
 #include "TestWindow.h"
 
+#include <iostream>
+#include <string>
+
 namespace uikittest {
 
 namespace {
@@ -57,6 +60,13 @@ int RunTestWindow(const TestWindowSpec& spec, LPTHREAD_START_ROUTINE reader) {
     ::WaitForSingleObject(thread, 5000);
     ::CloseHandle(thread);
   }
+  return 0;
+}
+
+DWORD WINAPI CloseWhenHostSays(void* window) {
+  std::string line;
+  std::getline(std::cin, line);
+  ::PostMessageW(static_cast<HWND>(window), WM_CLOSE, 0, 0);
   return 0;
 }
 

@@ -26,4 +26,7 @@ struct TestWindowSpec {
 // the window cannot be created.
 int RunTestWindow(const TestWindowSpec& spec, LPTHREAD_START_ROUTINE reader);
 
+// The usual reader: closes the window (WM_CLOSE) when the host's input ends or sends a line.
+DWORD WINAPI CloseWhenHostSays(void* window);
+
 }  // namespace uikittest

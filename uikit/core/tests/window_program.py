@@ -5,7 +5,7 @@
     window_program.finish(program, failures)
 
 run() starts BUILD/bin/<name>.exe under the build's Wine session with the sample skins' root
-(full/) as its argument; leaving the block asks it to quit (a line on its input) and waits for
+(full/) as its first argument, then the given arguments; leaving the block asks it to quit (a line on its input) and waits for
 it. finish() adds a failure for a non-zero exit code and ends the script with the failures."""
 import contextlib
 import os
@@ -14,11 +14,11 @@ import sys
 
 
 @contextlib.contextmanager
-def run(name):
+def run(name, arguments=()):
     build = os.environ["ZYN_BINARY_DIR"]
     wine_run = os.environ["ZYN_WINE_RUN"].split()
     samples = "Z:" + os.path.join(build, "uikit", "samples", "full").replace("/", "\\")
-    program = subprocess.Popen(wine_run + [os.path.join(build, "bin", name + ".exe"), samples],
+    program = subprocess.Popen(wine_run + [os.path.join(build, "bin", name + ".exe"), samples] + list(arguments),
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     try:
         yield program

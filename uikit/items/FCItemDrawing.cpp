@@ -1,0 +1,28 @@
+#include "FCItemDrawing.h"
+
+#include <ImageDraw.h>
+
+#include "FCImageCache.h"
+
+namespace {
+
+const int kFullOpacity = 100;
+
+}  // namespace
+
+void DrawItemImage(const FCObjImage& image, HDC dc, const RECT& rect, const FCController_ColorScheme& scheme) {
+  if (!image.IsValidImage()) return;
+  FCImageHolder picture;
+  if (scheme.IsSchemeActive()) {
+    picture.CreateOwned();
+    picture.Set(&image);
+    scheme.AdjustImage(picture.GetImage());
+  } else {
+    picture.Set(&image);
+  }
+  const FCObjImage& drawn = *picture.GetImage();
+  if (drawn.ColorBits() == 32)
+    AlphaDrawImage(drawn, dc, rect.left, rect.top, rect.right, rect.bottom, kFullOpacity);
+  else
+    DrawImage(drawn, dc, rect.left, rect.top, rect.right, rect.bottom);
+}

@@ -1,0 +1,231 @@
+// The icon item's three kinds of icon and who owns them (resource icons at the system size
+// shared and never destroyed, icons made at a size of the item's own destroyed when replaced
+// and with the item, the caller's handles left alone), skin files found through the custom
+// loader first and through a package, and the three-state item's states from mouse messages
+// and the "tristate" property, drawn on canvases.
+#include <memory>
+#include <string>
+
+#include "FCPanelItem3State.h"
+#include "FCPanelItemIcon.h"
+#include "FCSkinUIManager.h"
+#include "LeafItemsFixture.h"
+
+using leafitems::CanvasDC;
+using leafitems::kResourceIconId;
+using leafitems::LeafItems;
+using uikittest::TestCanvas;
+
+namespace {
+
+bool IconAlive(HICON icon) {
+  ICONINFO info = {};
+  if (!icon || !::GetIconInfo(icon, &info)) return false;
+  ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
+  return true;
+}
+
+int IconWidth(HICON icon) {
+  ICONINFO info = {};
+  if (!::GetIconInfo(icon, &info)) return 0;
+  BITMAP bitmap = {};
+  ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+  ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
+  return bitmap.bmWidth;
+}
+
+// The colour of the shield's body (left of the tick, below the top edge) of an icon drawn at
+// `size` pixels at (0, 0).
+unsigned ShieldBody(const TestCanvas& canvas, int size) { return canvas.Rgb(size / 4, size / 4); }
+
+unsigned DrawnShield(FCPanelItemBase* item, int size) {
+  TestCanvas canvas(64, 64);
+  CanvasDC dc(canvas);
+  item->Draw(&dc);
+  return ShieldBody(canvas, size);
+}
+
+}  // namespace
+
+TEST_F(LeafItems, ResourceIconsAtTheSystemSizeAreSharedAndOwnSizesAreTheItemsOwn) {
+  const HICON shared = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kResourceIconId));
+  ASSERT_NE(shared, nullptr);
+  HICON sized = nullptr, resized = nullptr;
+  {
+    // No "icontype": a resource item, "iconvalue" its id.
+    std::unique_ptr<FCPanelItemIcon> icon = Load<FCPanelItemIcon>("<icon width=\"32\" height=\"32\" iconvalue=\"101\"/>");
+    EXPECT_EQ(icon->GetIconType(), FCPanelItemIcon::kTypeResource);
+    EXPECT_EQ(icon->GetResourceIcon(), shared);
+    EXPECT_EQ(DrawnShield(icon.get(), ::GetSystemMetrics(SM_CXICON)), leafitems::kBrand);
+
+    EXPECT_TRUE(icon->SetPropertyValue(L"iconsize", _variant_t(24L)));
+    sized = icon->GetResourceIcon();
+    EXPECT_NE(sized, shared);
+    EXPECT_EQ(IconWidth(sized), 24);
+    EXPECT_EQ(DrawnShield(icon.get(), 24), leafitems::kBrand);
+    EXPECT_TRUE(icon->SetPropertyString(L"iconsize", L"40"));
+    resized = icon->GetResourceIcon();
+    EXPECT_EQ(IconWidth(resized), 40);
+    EXPECT_FALSE(IconAlive(sized));  // replaced: destroyed
+    EXPECT_TRUE(IconAlive(resized));
+
+    // Back at the system size: the item's own icon goes, the shared one comes back.
+    EXPECT_TRUE(icon->SetPropertyValue(L"iconsize", _variant_t(0L)));
+    EXPECT_EQ(icon->GetResourceIcon(), shared);
+    EXPECT_FALSE(IconAlive(resized));
+    EXPECT_TRUE(icon->SetPropertyValue(L"iconsize", _variant_t(16L)));
+    resized = icon->GetResourceIcon();
+    // Another id, and an id of 0, replace it too.
+    EXPECT_TRUE(icon->SetPropertyValue(L"iconid", _variant_t(0L)));
+    EXPECT_EQ(icon->GetResourceIcon(), nullptr);
+    EXPECT_FALSE(IconAlive(resized));
+    EXPECT_TRUE(icon->SetPropertyValue(L"iconid", _variant_t(static_cast<long>(kResourceIconId))));
+    resized = icon->GetResourceIcon();
+    EXPECT_EQ(IconWidth(resized), 16);
+    // "icontype" only switches what is drawn.
+    EXPECT_TRUE(icon->SetPropertyValue(L"icontype", _variant_t(7L)));
+    EXPECT_EQ(icon->GetResourceIcon(), resized);
+    EXPECT_EQ(DrawnShield(icon.get(), 16), leafitems::kWhite);
+  }
+  EXPECT_FALSE(IconAlive(resized));  // with the item
+  EXPECT_TRUE(IconAlive(shared));    // never
+}
+
+TEST_F(LeafItems, FileIconsComeFromTheCustomEntryFirstThenTheSkinOrItsPackage) {
+  std::unique_ptr<FCPanelItemIcon> icon =
+      Load<FCPanelItemIcon>("<icon icontype=\"2\" iconvalue=\"images/items/shield.ico\" iconsize=\"32\"/>");
+  EXPECT_EQ(DrawnShield(icon.get(), 32), leafitems::kSafe);  // C1's
+  const HICON custom = icon->GetFileIcon();
+
+  // The same name again keeps the icon; a name no loader has keeps it too.
+  EXPECT_TRUE(icon->SetPropertyString(L"iconfile", L"images/items/shield.ico"));
+  EXPECT_EQ(icon->GetFileIcon(), custom);
+  EXPECT_TRUE(icon->SetPropertyString(L"iconfile", L"images/items/missing.ico"));
+  EXPECT_EQ(icon->GetFileIcon(), custom);
+  EXPECT_TRUE(icon->SetPropertyString(L"iconfile", L"images/items/alert.ico"));  // only the skin has it
+  EXPECT_FALSE(IconAlive(custom));
+  EXPECT_EQ(DrawnShield(icon.get(), 32), leafitems::kDanger);
+  // A new size loads the file again at that size.
+  EXPECT_TRUE(icon->SetPropertyValue(L"iconsize", _variant_t(48L)));
+  EXPECT_EQ(IconWidth(icon->GetFileIcon()), 48);
+  EXPECT_EQ(DrawnShield(icon.get(), 48), leafitems::kDanger);
+  // An empty name: no icon.
+  EXPECT_TRUE(icon->SetPropertyString(L"iconfile", L""));
+  EXPECT_EQ(icon->GetFileIcon(), nullptr);
+
+  // From the package Pack.uiz (extracted to a file), which has no custom entry.
+  ASSERT_TRUE(SelectSkin(L"Pack", 2052));
+  std::unique_ptr<FCPanelItemIcon> packed =
+      Load<FCPanelItemIcon>("<icon icontype=\"2\" iconvalue=\"images/items/shield.ico\" iconsize=\"32\"/>");
+  EXPECT_EQ(DrawnShield(packed.get(), 32), leafitems::kWarning);
+  ASSERT_TRUE(uikittest::SelectSampleSkin());
+}
+
+TEST_F(LeafItems, HandlesBelongToTheCallerAndClonesOwnCopiesOfTheItemsIcons) {
+  const HICON mine = static_cast<HICON>(
+      ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kResourceIconId), IMAGE_ICON, 32, 32, 0));
+  ASSERT_NE(mine, nullptr);
+  std::unique_ptr<FCPanelItemBase> clone;
+  {
+    std::unique_ptr<FCPanelItemIcon> icon =
+        Load<FCPanelItemIcon>("<icon icontype=\"2\" iconvalue=\"images/items/alert.ico\" iconsize=\"32\"/>");
+    clone = icon->Clone(&m_host, nullptr);
+    EXPECT_TRUE(icon->SetPropertyValue(L"iconhandle", _variant_t(static_cast<long>(reinterpret_cast<INT_PTR>(mine)))));
+    EXPECT_TRUE(icon->SetPropertyValue(L"icontype", _variant_t(0L)));
+    EXPECT_EQ(icon->GetDrawnIcon(), mine);
+    TestCanvas canvas(40, 40);
+    CanvasDC dc(canvas);
+    icon->Draw(&dc);  // DrawIconEx at 32
+    EXPECT_EQ(ShieldBody(canvas, 32), leafitems::kBrand);
+  }
+  EXPECT_TRUE(IconAlive(mine));
+  ::DestroyIcon(mine);
+  auto* copy = dynamic_cast<FCPanelItemIcon*>(clone.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(IconAlive(copy->GetFileIcon()));
+  EXPECT_EQ(DrawnShield(copy, 32), leafitems::kDanger);
+  EXPECT_EQ(std::wstring(copy->GetIconFile()), L"images/items/alert.ico");
+}
+
+namespace {
+
+const char kButton[] =
+    "<panel_3state x=\"20\" y=\"10\" width=\"60\" height=\"20\" three_state_bk=\"images/strip3.bmp\" "
+    "text=\"\xE6\x89\xAB\xE6\x8F\x8F\" txt_cr_normal=\"16777215\" txt_cr_hover=\"0\" txt_cr_click=\"255\" event=\"scan\"/>";
+
+}  // namespace
+
+TEST_F(LeafItems, ThreeStateFollowsTheMouseAndDrawsItsStrip) {
+  std::unique_ptr<FCPanelItem3State> button = Load<FCPanelItem3State>(kButton);
+  const CPoint inside(30, 15), outside(5, 5);
+  // (message, point, tristate after, changed, repainted, colour of the strip drawn)
+  const struct {
+    UINT message;
+    CPoint point;
+    int state;
+    BOOL changed;
+    bool repainted;
+    unsigned strip;
+  } steps[] = {
+      {WM_MOUSEMOVE, inside, 1, TRUE, true, leafitems::kBrandHover},
+      {WM_MOUSEMOVE, inside, 1, FALSE, false, leafitems::kBrandHover},
+      {WM_LBUTTONDOWN, inside, 3, TRUE, true, leafitems::kBrandPressed},
+      {WM_LBUTTONUP, inside, 1, TRUE, true, leafitems::kBrandHover},
+      {WM_LBUTTONDOWN, inside, 3, TRUE, true, leafitems::kBrandPressed},
+      {WM_MOUSEMOVE, outside, 2, TRUE, true, leafitems::kBrand},
+      {WM_LBUTTONUP, outside, 0, TRUE, false, leafitems::kBrand},
+      {WM_LBUTTONDOWN, outside, 0, FALSE, false, leafitems::kBrand},
+  };
+  TakeUpdate();
+  for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+    const auto& step = steps[i];
+    BOOL handled = FALSE, changed = FALSE;
+    ItemEventQueue events;
+    button->OnMouseMessage(step.message, 0, 0, step.point, &handled, &changed, &events);
+    EXPECT_EQ(button->GetTriState(), step.state) << i;
+    EXPECT_EQ(changed, step.changed) << i;
+    EXPECT_EQ(TakeUpdate(), step.repainted) << i;
+    // The base still queues the event of a message inside.
+    EXPECT_EQ(events.size(), step.point == inside ? 1u : 0u) << i;
+    TestCanvas canvas(60, 20);
+    CanvasDC dc(canvas);
+    button->Draw(&dc);
+    EXPECT_EQ(canvas.Rgb(1, 1), step.strip) << i;
+  }
+  // "tristate" 3 is pressed; 2 alone (pressed without hover) draws the normal strip.
+  const struct {
+    int state;
+    unsigned strip, text;
+  } states[] = {{3, leafitems::kBrandPressed, 0xFF0000}, {2, leafitems::kBrand, 0xFFFFFF}, {1, leafitems::kBrandHover, 0}};
+  for (const auto& s : states) {
+    EXPECT_TRUE(button->SetPropertyValue(L"tristate", _variant_t(static_cast<long>(s.state))));
+    _variant_t read;
+    EXPECT_TRUE(button->GetProperty(L"tristate", &read));
+    EXPECT_EQ(V_I4(&read), s.state);
+    TestCanvas canvas(60, 20);
+    CanvasDC dc(canvas);
+    button->Draw(&dc);
+    EXPECT_EQ(canvas.Rgb(1, 1), s.strip);
+    // The text in the state's colour, centred: ink of that colour in the middle third only.
+    int ink = 0, offCentre = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 60; ++x)
+        if (canvas.Rgb(x, y) == s.text) {
+          ++ink;
+          offCentre += x < 12 || x >= 48;
+        }
+    EXPECT_GT(ink, 10) << s.state;
+    EXPECT_EQ(offCentre, 0) << s.state;
+  }
+  // The reset keeps the flags; hidden, nothing is drawn.
+  button->ResetAttributes();
+  EXPECT_EQ(button->GetTriState(), 1);
+  std::unique_ptr<FCPanelItem3State> hidden = Load<FCPanelItem3State>(kButton);
+  hidden->SetShow(0);
+  TestCanvas canvas(60, 20);
+  CanvasDC dc(canvas);
+  hidden->Draw(&dc);
+  EXPECT_EQ(canvas.Rgb(1, 1), leafitems::kWhite);
+}
