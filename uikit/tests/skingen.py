@@ -584,6 +584,30 @@ def element(tag, children=(), **attributes):
     return head + ">" + "".join(children) + f"</{tag}>"
 
 
+def dialog_frame(width, height):
+    """The skinned dialogs' frame: header band and ground, with round corners that the region
+    follows; it follows the window's size."""
+    far, grow, bottom = dict(position_x_mode=0), dict(resize_x_mode=0), dict(position_y_mode=0)
+
+    def image(x, y, w, h, name, **more):
+        return element("panel", x=x, y=y, width=w, height=h, filltype=2, fillvalue=name, **more)
+
+    def colour(x, y, w, h, rgb, **more):
+        return element("panel", x=x, y=y, width=w, height=h, filltype=1, fillvalue=colorref(rgb), **more)
+
+    return [
+        image(0, 0, CORNER, CORNER, "images/corner_lt.bmp"),
+        image(CORNER, 0, width - 2 * CORNER, HEADER_HEIGHT, "images/header_band.bmp", **grow),
+        image(width - CORNER, 0, CORNER, CORNER, "images/corner_rt.bmp", **far),
+        image(0, CORNER, CORNER, HEADER_HEIGHT - CORNER, "images/header_band_lower.bmp"),
+        image(width - CORNER, CORNER, CORNER, HEADER_HEIGHT - CORNER, "images/header_band_lower.bmp", **far),
+        colour(0, HEADER_HEIGHT, width, height - HEADER_HEIGHT - CORNER, GROUND, resize_y_mode=0, **grow),
+        image(0, height - CORNER, CORNER, CORNER, "images/corner_lb.bmp", **bottom),
+        colour(CORNER, height - CORNER, width - 2 * CORNER, CORNER, GROUND, **bottom, **grow),
+        image(width - CORNER, height - CORNER, CORNER, CORNER, "images/corner_rb.bmp", **bottom, **far),
+    ]
+
+
 def test_window(code, variant=False):
     zh = code == 2052
     d = TEST_DIALOG
@@ -624,17 +648,7 @@ def test_window(code, variant=False):
         ]),
     ])
     bottom = dict(position_y_mode=0)
-    children = [
-        # The frame: header band and ground, with round corners that the region follows.
-        image(0, 0, CORNER, CORNER, "images/corner_lt.bmp"),
-        image(CORNER, 0, width - 2 * CORNER, HEADER_HEIGHT, "images/header_band.bmp", **grow),
-        image(width - CORNER, 0, CORNER, CORNER, "images/corner_rt.bmp", **far),
-        image(0, CORNER, CORNER, HEADER_HEIGHT - CORNER, "images/header_band_lower.bmp"),
-        image(width - CORNER, CORNER, CORNER, HEADER_HEIGHT - CORNER, "images/header_band_lower.bmp", **far),
-        colour(0, HEADER_HEIGHT, width, height - HEADER_HEIGHT - CORNER, GROUND, resize_y_mode=0, **grow),
-        image(0, height - CORNER, CORNER, CORNER, "images/corner_lb.bmp", **bottom),
-        colour(CORNER, height - CORNER, width - 2 * CORNER, CORNER, GROUND, **bottom, **grow),
-        image(width - CORNER, height - CORNER, CORNER, CORNER, "images/corner_rb.bmp", **bottom, **far),
+    children = dialog_frame(width, height) + [
         # The header: a caption that drags the window, the logo in it, the title, the glyphs.
         element("panel", [image(16, 8, 24, 24, "images/glyph_logo.bmp", id=d["logo"])], x=0, y=0, width=width - 80,
                 height=HEADER_HEIGHT, filltype=0, hittest=1, id=d["caption"], **grow),
@@ -1039,6 +1053,53 @@ def list_templates():
 
 
 TEMPLATES = TEMPLATES.replace("</CustomReg>", list_templates() + "</CustomReg>")
+
+# The skinned dialogs that hold the lists (SkinnedList.xml, SkinnedListBox.xml): the frame, the
+# logo and the title in the header (a caption that drags the window, with the close glyph),
+# and the list (control 1231 of the test control factory's type) in a hairline frame. The
+# list's element gives its fills: white, every other row a shade off, the selected and the
+# hovered row in brand tints; the list control's rows are LIST_ROW_HEIGHT high.
+LIST_WINDOWS = {
+    "SkinnedList.xml": dict(size=(624, 472), origin=(40, 40), title=("扫描结果", "Scan results"), ctrl="listctrl",
+                            item_height=LIST_ROW_HEIGHT),
+    "SkinnedListBox.xml": dict(size=(424, 392), origin=(600, 40), title=("卸载其他安全软件", "Uninstall other products"),
+                               ctrl="listbox", item_height=None),
+}
+LIST_ID = 1231
+LIST_FILLS = {"1": WHITE, "2": (0xF7, 0xF9, 0xFC), "sel": (0xDC, 0xE8, 0xF8), "hover": (0xEE, 0xF4, 0xFC)}
+
+
+def list_window(name, code):
+    spec = LIST_WINDOWS[name]
+    width, height = spec["size"]
+    fills = {}
+    for key, rgb in LIST_FILLS.items():
+        fills[f"item_filltype_{key}"] = 1
+        fills[f"item_fillvalue_{key}"] = colorref(rgb)
+    if spec["item_height"]:
+        fills["item_height"] = spec["item_height"]
+    control = element("win32_ctrl", ctrl_name=spec["ctrl"], ctrl_id=LIST_ID, x=1, y=1, width=width - 34,
+                      height=height - 74, resize_x_mode=0, resize_y_mode=0, filltype=1, fillvalue=colorref(WHITE),
+                      item_enable_sel=1, item_enable_hover=1, **fills)
+    frame = element("panel", [control], x=16, y=56, width=width - 32, height=height - 72, filltype=1,
+                    fillvalue=colorref(HAIRLINE), resize_x_mode=0, resize_y_mode=0)
+    title = spec["title"][0 if code == 2052 else 1]
+    header = [
+        element("panel", [element("panel", x=16, y=8, width=24, height=24, filltype=2, fillvalue="images/glyph_logo.bmp")],
+                x=0, y=0, width=width - 48, height=HEADER_HEIGHT, filltype=0, hittest=1, resize_x_mode=0),
+        element("string_item", x=48, y=10, width=width - 112, height=20, text=title, font_px=16, font_weight=700,
+                txt_v_align=4, txt_color=colorref(WHITE), color_scheme=0),
+        element("panel", x=width - 36, y=8, width=24, height=24, filltype=2, fillvalue="images/glyph_close.bmp",
+                event="close", cursor=1, position_x_mode=0),
+    ]
+    ox, oy = spec["origin"]
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n' + element(
+        "mainframe", dialog_frame(width, height) + header + [frame], width=width, height=height, init_x=ox,
+        init_y=oy, use_memdc=1, use_rgn=1, use_mouse=1, use_cursor=1, use_hittest=1) + "\n")
+
+
+for _name in LIST_WINDOWS:
+    add_window_file(_name, lambda code, name=_name: list_window(name, code))
 
 
 # --- the sample tree --------------------------------------------------------------------------

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "FCCtrlFactory.h"
+#include "FCPanelWindowT.h"
 #include "FCSkinUIManager.h"
 #include "Samples.h"
 #include "TestCtrlFactory.h"
 #include "TestHelpers.h"
+#include "skinned_dialog_ids.h"
 
 using uikittest::PumpMessagesUntil;
 using uikittest::TestCanvas;
@@ -28,15 +30,16 @@ using uikittest::Wide;
 namespace {
 
 // The palette of uikit/tests/skingen.py, as 0xRRGGBB.
-const unsigned kBrand = 0x1E6FD9, kGround = 0xF4F6F9, kHairline = 0xE2E6EC, kWhite = 0xFFFFFF;
+const unsigned kWhite = 0xFFFFFF;
 const unsigned kSafe = 0x2E9E5B, kWarning = 0xE8A33D, kDanger = 0xD93A3A;
-// The row fills of the lists' elements.
+// The row fills of the lists' elements (skingen.py's LIST_FILLS).
 const unsigned kFillEven = 0xFFFFFF, kFillOdd = 0xF7F9FC, kFillSel = 0xDCE8F8, kFillHover = 0xEEF4FC;
 
 COLORREF Ref(unsigned rgb) { return RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 std::string Decimal(unsigned rgb) { return std::to_string(Ref(rgb)); }
 
-// The skin element of both lists: white, the four row fills enabled, rows of `height`.
+// The skin element of a list as the list dialogs have it: white, the four row fills enabled,
+// rows of `height`.
 std::string ListElement(const char* height) {
   std::string xml = "<win32_ctrl filltype=\"1\" fillvalue=\"" + Decimal(kWhite) + "\"";
   const struct {
@@ -68,65 +71,28 @@ struct SeenNotify {
   BOOL resultOnEntry;
 };
 
-// A top-level window in the look of the product's dialogs: a brand header band with a white
-// title over the ground, a hairline frame around its one list. It records the lists' item
-// notifications and answers them as told.
-class ListWindow : public CWnd {
+// The skinned dialog that holds one list, built from its skin file (SkinnedList.xml,
+// SkinnedListBox.xml of the sample skin: the list is control 1231 of the test control
+// factory). It records the list's item notifications and answers them as told.
+class ListDialog : public FCPanelWindowT<CDialog> {
  public:
   static const int kListId = 1231;
 
-  bool Open(const wchar_t* title, int x, int y, int width, int height) {
-    m_title = title;
-    return CreateEx(WS_EX_TOPMOST, nullptr, title, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y, width, height,
-                    nullptr, nullptr) != FALSE;
-  }
-  // The list's place in the client area.
-  static CRect ListRect(const CRect& client) { return CRect(16, 56, client.right - 16, client.bottom - 16); }
+  explicit ListDialog(const wchar_t* skinFile) : FCPanelWindowT<CDialog>(IDD_SKINNED_TEST) { SetSkinFile(skinFile); }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_PAINT) {
-      Paint();
-      return 0;
-    }
-    if (message == WM_ERASEBKGND) return 1;
     if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == FCListItemEventNotify::kCode) {
       const auto* notify = reinterpret_cast<const FCListItemEventNotify*>(lParam);
       seen.push_back({*notify, notify->event ? notify->event : L"(null)", notify->result ? *notify->result : -1});
       if (notify->message == WM_SETCURSOR && setCursor && notify->result) *notify->result = TRUE;
       return answer;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return FCPanelWindowT<CDialog>::WindowProc(message, wParam, lParam);
   }
 
   std::vector<SeenNotify> seen;
   LRESULT answer = 0;
   bool setCursor = false;
-
- private:
-  void Paint() {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    dc.FillSolidRect(&client, Ref(kGround));
-    dc.FillSolidRect(0, 0, client.Width(), 40, Ref(kBrand));
-    CRect frame = ListRect(client);
-    frame.InflateRect(1, 1);
-    dc.FillSolidRect(&frame, Ref(kHairline));
-    LOGFONTW face = {};
-    face.lfHeight = -16;
-    face.lfWeight = FW_BOLD;
-    lstrcpyW(face.lfFaceName, L"WenQuanYi Micro Hei");
-    CFont font;
-    font.CreateFontIndirect(&face);
-    CFont* old = dc.SelectObject(&font);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(Ref(kWhite));
-    CRect title(16, 0, client.right - 16, 40);
-    dc.DrawText(m_title, &title, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-    dc.SelectObject(old);
-  }
-
-  CString m_title;
 };
 
 // The pixel of a window's client point as 0xRRGGBB, read from its own DC.
@@ -164,25 +130,23 @@ std::wstring Name(int row) {
 const char* LevelOf(int row) { return row % 7 == 3 ? "threat" : row % 5 == 1 ? "risk" : "safe"; }
 
 // One window with one list for a whole suite (Wine takes a while to take a shown top-level
-// window down); the list made by the test factory from the element of ListElement(height).
+// window down): a skinned dialog whose skin file holds the list.
 template <class List>
 class ListSuite : public ::testing::Test {
  protected:
-  static void OpenList(const char* title, CPoint at, CSize size, const char* height, const wchar_t* type) {
+  static void OpenList(const wchar_t* skinFile) {
     ASSERT_TRUE(uikittest::SelectSampleSkin());
     uikittest::InstallTestCtrlFactory();
-    s_window = new ListWindow;
-    ASSERT_TRUE(s_window->Open(Wide(title).c_str(), at.x, at.y, size.cx, size.cy));
-    CRect client;
-    s_window->GetClientRect(&client);
-    TestElement element(ListElement(height).c_str());
-    s_list = dynamic_cast<List*>(GetCtrlFactory()->CreateControl(element.Node(), ListWindow::ListRect(client), s_window,
-                                                                 type, ListWindow::kListId));
+    s_window = new ListDialog(skinFile);
+    ASSERT_TRUE(s_window->Create(IDD_SKINNED_TEST));
+    s_window->ShowWindow(SW_SHOW);
+    s_list = dynamic_cast<List*>(s_window->GetDlgItem(ListDialog::kListId));
     ASSERT_NE(s_list, nullptr);
   }
+  // The list belongs to its item in the dialog's tree.
   static void TearDownTestSuite() {
-    delete s_list;
     s_list = nullptr;
+    if (s_window) s_window->DestroyWindow();
     delete s_window;
     s_window = nullptr;
   }
@@ -226,19 +190,19 @@ class ListSuite : public ::testing::Test {
     Screenshot(s_window, name, probe, rgb);
   }
 
-  static ListWindow* s_window;
+  static ListDialog* s_window;
   static List* s_list;
 };
 
 template <class List>
-ListWindow* ListSuite<List>::s_window = nullptr;
+ListDialog* ListSuite<List>::s_window = nullptr;
 template <class List>
 List* ListSuite<List>::s_list = nullptr;
 
 class SkinnedList : public ListSuite<FCPanelListCtrl> {
  protected:
   static void SetUpTestSuite() {
-    OpenList("扫描结果", CPoint(40, 40), CSize(624, 472), "32", TestCtrlFactory::kListCtrlType);
+    OpenList(L"SkinnedList.xml");
     if (!s_list) return;
     const char* headings[] = {"名称", "状态", "详情"};
     for (int column = 0; column < 3; ++column)
@@ -440,7 +404,7 @@ TEST_F(SkinnedList, NotifiesItsParentOfEveryEventWithTheCursorResult) {
   ASSERT_EQ(s_window->seen.size(), 2u);
   const SeenNotify& first = s_window->seen[0];
   EXPECT_EQ(first.record.hdr.hwndFrom, s_list->GetSafeHwnd());
-  EXPECT_EQ(first.record.hdr.idFrom, static_cast<UINT_PTR>(ListWindow::kListId));
+  EXPECT_EQ(first.record.hdr.idFrom, static_cast<UINT_PTR>(ListDialog::kListId));
   EXPECT_EQ(first.record.hdr.code, 0xFFFFFF38u);
   EXPECT_EQ(first.record.message, static_cast<UINT>(WM_LBUTTONDOWN));
   EXPECT_EQ(first.record.wParam, static_cast<WPARAM>(MK_LBUTTON));
@@ -561,7 +525,7 @@ TEST_F(SkinnedList, LooksFinished) {
 class SkinnedListBox : public ListSuite<FCPanelListBox> {
  protected:
   static void SetUpTestSuite() {
-    OpenList("卸载其他安全软件", CPoint(600, 40), CSize(424, 392), nullptr, TestCtrlFactory::kListBoxType);
+    OpenList(L"SkinnedListBox.xml");
     if (!s_list) return;
     const char* names[] = {"安全卫士 9.0", "杀毒软件 2012", "网络防火墙", "系统清理工具", "文件粉碎机"};
     const char* details[] = {"C:\\Program Files\\卫士", "C:\\Program Files\\杀毒", "C:\\Program Files\\防火墙",
