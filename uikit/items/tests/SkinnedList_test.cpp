@@ -345,6 +345,48 @@ TEST_F(SkinnedList, ShowsRowDataOverTheTemplateDefaultsAndBack) {
   EXPECT_EQ(static_cast<long>(colour), static_cast<long>(Ref(kSafe)));
 }
 
+TEST_F(SkinnedList, TakesADerivedListsAnswersBetweenDefaultsAndRowData) {
+  // A list that answers the asked property "level_color" and the asked switch "level".
+  class AskingList : public FCPanelListCtrl {
+   public:
+    void QueryItemAttribute(int row, int kind, const _bstr_t& name, VARIANT* value, BOOL* handled) override {
+      asked.push_back(std::to_wstring(row) + L":" + std::to_wstring(kind) + L":" + static_cast<const wchar_t*>(name));
+      _variant_t answer = kind == 1 ? _variant_t(static_cast<long>(Ref(kWarning))) : _variant_t(L"risk");
+      *value = answer.Detach();
+      *handled = TRUE;
+    }
+    std::vector<std::wstring> asked;
+  } list;
+  ASSERT_TRUE(list.Create(TestCtrlFactory::kListCtrlStyle, CRect(0, 0, 300, 100), s_window, 79));
+  list.InsertColumn(0, L"a", LVCFMT_LEFT, 100);
+  _LIST_TEMPLATE* tmpl = list.RegisterItemTemplate(kSampleRow, kColumnIds, 3);
+  tmpl->askedProperties = {L"level_color", L"not_a_default"};
+  tmpl->askedSwitches = {L"level"};
+  for (int row = 0; row < 2; ++row) list.SetItemRecord(list.InsertItem(row, L"FC"), list.NewItemRecord(tmpl));
+  list.GetItemRecord(1)->data.Value(L"level_color") = _variant_t(static_cast<long>(Ref(kDanger)));
+  list.GetItemRecord(1)->state.Set(L"level", L"threat");
+
+  FCAttributeSet applied;
+  _variant_t colour;
+  list.ApplyRowAttributes(0, &applied);
+  ASSERT_TRUE(applied.Lookup(L"level_color", &colour));
+  EXPECT_EQ(static_cast<long>(colour), static_cast<long>(Ref(kWarning))) << "the answer over the default";
+  EXPECT_EQ(list.asked, (std::vector<std::wstring>{L"0:1:level_color", L"0:0:level"}))
+      << "only the asked names the defaults hold are asked as properties";
+  _bstr_t level;
+  ASSERT_TRUE(tmpl->pRoot->GetSwitchValue(L"level", &level));
+  EXPECT_EQ(std::wstring(level), L"risk");
+
+  list.asked.clear();
+  list.ApplyRowAttributes(1, &applied);
+  ASSERT_TRUE(applied.Lookup(L"level_color", &colour));
+  EXPECT_EQ(static_cast<long>(colour), static_cast<long>(Ref(kDanger))) << "the row's data over the answer";
+  EXPECT_EQ(list.asked, std::vector<std::wstring>{L"1:0:level"}) << "a name of the row's data is not asked";
+  ASSERT_TRUE(tmpl->pRoot->GetSwitchValue(L"level", &level));
+  EXPECT_EQ(std::wstring(level), L"threat") << "the row's state over the answer";
+  list.DestroyWindow();
+}
+
 TEST_F(SkinnedList, PaintsTheRowFillsAndFollowsThePointer) {
   s_list->EnsureVisible(0, FALSE);
   s_list->SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
