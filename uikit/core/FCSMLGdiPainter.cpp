@@ -79,14 +79,17 @@ class LineBuilder {
       ::GetTextExtentExPointW(m_dc, segment.c_str(), static_cast<int>(segment.size()), room, &fit, nullptr, &extent);
       size_t take = static_cast<size_t>(std::max(fit, 0));
       if (take < segment.size()) {
+        // After the last space that fits; else on a new line, or between characters where
+        // the line is empty (at least one character per line).
         const size_t space = segment.find_last_of(L' ', take);
-        if (space != std::wstring::npos)
+        if (space != std::wstring::npos) {
           take = space + 1;
-        else if (!line.pieces.empty()) {
+        } else if (!line.pieces.empty()) {
           m_lines.emplace_back();
           continue;
-        } else if (take == 0)
-          take = 1;
+        } else {
+          take = std::max<size_t>(take, 1);
+        }
       }
       Place(segment.substr(0, take), font, colour);
       segment.erase(0, take);
