@@ -2,7 +2,7 @@
 
 #include "FCDCState.h"
 #include "FCGeometry.h"
-#include "FCItemDrawing.h"
+#include "FCLeafItemSupport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // FCPanelItem3State (element "panel_3state"): a button-like picture. "three_state_bk" is one
 // image of three equal strips (normal, hover, pressed); the item shows the strip of its state
 // stretched over itself (alpha-blended at 32 bits per pixel) with its "text" centred on one
-// line in the state's colour:
+// line in the state's colour, in the DC's font (the window selects the skin's font):
 //
 //   <panel_3state x="16" y="16" width="96" height="28" three_state_bk="images/button3.bmp"
 //                 text="立即扫描" txt_cr_normal="16777215" txt_cr_hover="16777215" txt_cr_click="15658734"

@@ -1,18 +1,13 @@
 #include "FCPanelItemIcon.h"
 
-#include <cwchar>
-
 #include "FCFileLoader.h"
+#include "FCLeafItemSupport.h"
 #include "FCSkinUIManager.h"
 
 namespace {
 
 const BOOL kRegistered =
     GetPanelItemFactory()->RegisterCreator(FCPanelItemIcon::kElementName, FCCreatePanelItem<FCPanelItemIcon>);
-
-bool SameText(const _bstr_t& a, const _bstr_t& b) {
-  return std::wcscmp(a.length() ? static_cast<const wchar_t*>(a) : L"", b.length() ? static_cast<const wchar_t*>(b) : L"") == 0;
-}
 
 // The skin file as a file on disk: the current skin's custom loader first, then its loader.
 bool ExtractSkinFile(const _bstr_t& name, _bstr_t* path) {
@@ -128,7 +123,7 @@ void FCPanelItemIcon::SetIconId(int id) {
 }
 
 void FCPanelItemIcon::SetIconFile(const _bstr_t& file) {
-  if (SameText(file, m_iconFile)) return;
+  if (FCSameText(file, m_iconFile)) return;
   m_iconFile = file;
   LoadFileIcon();
 }

@@ -6,14 +6,15 @@
 
 #include "FCDCState.h"
 #include "FCGeometry.h"
-#include "FCItemDrawing.h"
+#include "FCLeafItemSupport.h"
 
 namespace {
 
 const BOOL kRegistered =
     GetPanelItemFactory()->RegisterCreator(FCPanelItemProgress::kElementName, FCCreatePanelItem<FCPanelItemProgress>);
 
-const wchar_t kFlags[] = L"-+ 0#";
+// The flags of integer conversions ("#" has no meaning for them, and is not passed on).
+const wchar_t kFlags[] = L"-+ 0";
 const int kMaxWidthDigits = 3;
 
 // The conversion at `text` (just after a "%"): its length up to and with the conversion
@@ -114,7 +115,7 @@ int FCPanelItemProgress::GetFilledWidth() const {
 }
 
 CString FCPanelItemProgress::FormatText() const {
-  return FormatPercentValue(m_text.length() ? static_cast<const wchar_t*>(m_text) : L"", m_nPercent);
+  return FormatPercentValue(FCTextOf(m_text), m_nPercent);
 }
 
 void FCPanelItemProgress::Draw(CDC* dc) {

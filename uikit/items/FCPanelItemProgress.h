@@ -3,12 +3,13 @@
 // cent of its width (not clamped: above 100 the bar is wider than the item), is filled with
 // the "image" (as nine parts when margins are given, recoloured by the colour scheme,
 // alpha-blended at 32 bits per pixel, else stretched), and the "text" is drawn over the
-// filled part in "txt_color" with the percent value put in:
+// filled part in "txt_color", in the DC's font on a transparent background, with the percent
+// value put in:
 //
 //   <progress width="200" height="16" image="images/bar.bmp" img9part_left="4" img9part_right="4"
 //             text="%d%%" txt_h_align="1" txt_v_align="4" txt_color="16777215" percent="0"/>
 //
-// The text takes the value only at %d, %i and %u conversions (flags "-+ 0#" and a width of
+// The text takes the value only at %d, %i and %u conversions (flags "-+ 0" and a width of
 // up to three digits allowed) and turns "%%" into "%"; any other "%" sequence is drawn as it
 // stands, so a skin's text never reads arguments that are not there. The item draws even
 // when its own "show" is 0 (only a hidden parent hides it); the owner repaints after setting
@@ -54,6 +55,6 @@ class FCPanelItemProgress : public FCPanelItemBase,
   int m_nPercent;
 };
 
-// `format` with `value` at every %d, %i and %u conversion (flags "-+ 0#" and a width of up to
+// `format` with `value` at every %d, %i and %u conversion (flags "-+ 0" and a width of up to
 // three digits), "%%" as "%", and every other "%" sequence kept as it stands.
 CString FormatPercentValue(const wchar_t* format, int value);

@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <memory>
 
+#include "FCLeafItemSupport.h"
+
 namespace {
 
 const BOOL kRegistered =
@@ -14,15 +16,11 @@ _bstr_t ElementName(const FCAttrNode& element) {
   return name;
 }
 
-bool Equal(const _bstr_t& a, const _bstr_t& b) {
-  return std::wcscmp(a.length() ? static_cast<const wchar_t*>(a) : L"", b.length() ? static_cast<const wchar_t*>(b) : L"") == 0;
-}
-
 }  // namespace
 
 std::vector<_bstr_t> SplitCaseValues(const _bstr_t& text) {
   std::vector<_bstr_t> values;
-  const wchar_t* begin = text.length() ? static_cast<const wchar_t*>(text) : L"";
+  const wchar_t* begin = FCTextOf(text);
   const wchar_t* const end = begin + text.length();
   while (begin < end) {
     const wchar_t* comma = std::wmemchr(begin, L',', end - begin);
@@ -80,7 +78,7 @@ void FCPanelItemStatus::LoadAttributes(FCAttrNode* node) {
   attributes.GetString(kDefault, &m_defaultValue);
   if (const FCPanelItemBase* parent = GetParentItem()) SetSize(parent->GetWidth(), parent->GetHeight());
   ForEachChildElement(*node, [this](FCAttrNode& element) {
-    if (Equal(ElementName(element), kCaseElement))
+    if (FCSameText(ElementName(element), kCaseElement))
       LoadCase(&element);
     else
       LoadChild(&element);
@@ -109,8 +107,9 @@ void FCPanelItemStatus::LoadCase(FCAttrNode* element) {
 }
 
 void FCPanelItemStatus::SelectCase(const _bstr_t& value) {
-  if (Equal(value, m_currentValue)) return;
-  const CaseMap::const_iterator selected = m_cases.find(value);
+  if (FCSameText(value, m_currentValue)) return;
+  // The map's keys are never null texts; a null value looks up "".
+  const CaseMap::const_iterator selected = m_cases.find(_bstr_t(FCTextOf(value)));
   if (selected == m_cases.end()) return;
   for (const auto& entry : m_cases)
     for (FCPanelItemBase* item : entry.second) item->SetShow(0);
@@ -119,12 +118,12 @@ void FCPanelItemStatus::SelectCase(const _bstr_t& value) {
 }
 
 BOOL FCPanelItemStatus::GetSwitchValue(const _bstr_t& name, _bstr_t* value) {
-  if (!Equal(name, m_switchName)) return FALSE;
+  if (!FCSameText(name, m_switchName)) return FALSE;
   *value = m_currentValue;
   return TRUE;
 }
 
 void FCPanelItemStatus::SetSwitchValue(const _bstr_t& name, const _bstr_t& value) {
-  if (Equal(name, m_switchName)) SelectCase(value);
+  if (FCSameText(name, m_switchName)) SelectCase(value);
   FCPanelItemComposite::SetSwitchValue(name, value);
 }

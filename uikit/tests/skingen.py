@@ -728,10 +728,15 @@ def in_tick(u, v, width=0.075):
     return near(0.32, 0.50, 0.45, 0.64) or near(0.45, 0.64, 0.69, 0.36)
 
 
-def shield_picture(size, colour):
-    """A shield of `colour` with a white tick, antialiased, transparent around."""
+def in_exclamation(u, v):
+    """The white exclamation mark of the alert icon: a bar and a dot."""
+    return (abs(u - 0.5) <= 0.065 and 0.2 <= v <= 0.54) or (u - 0.5) ** 2 + (v - 0.68) ** 2 <= 0.07 ** 2
+
+
+def shield_picture(size, colour, mark=in_tick):
+    """A shield of `colour` with a white mark, antialiased, transparent around."""
     picture = Picture(size, size, (0, 0, 0, 0))
-    shield, tick = coverage(size, in_shield), coverage(size, in_tick)
+    shield, tick = coverage(size, in_shield), coverage(size, mark)
     for y in range(size):
         for x in range(size):
             a = shield[y][x]
@@ -767,8 +772,8 @@ def ico_bytes(pictures):
     return head + directory + images
 
 
-def shield_icon(colour):
-    return ico_bytes([shield_picture(size, colour) for size in ICON_SIZES])
+def shield_icon(colour, mark=in_tick):
+    return ico_bytes([shield_picture(size, colour, mark) for size in ICON_SIZES])
 
 
 def spinner_strip():
@@ -811,11 +816,12 @@ def shade(colour, factor):
 
 def bar_picture():
     """The rounded progress bar: brand blue, lighter at the top."""
-    return rounded(16, 14, BAR_MARGIN, lambda x, y: shade(BRAND, 1.12 - 0.16 * y / 13))
+    return rounded(16, 16, BAR_MARGIN, lambda x, y: shade(BRAND, 1.12 - 0.16 * y / 15))
 
 
 def track_picture():
-    return rounded(16, 14, BAR_MARGIN, lambda x, y: HAIRLINE)
+    """The track under the bars of Items.xml, at their size."""
+    return rounded(248, 16, BAR_MARGIN, lambda x, y: HAIRLINE)
 
 
 def button_strip(width=76, height=28):
@@ -838,7 +844,7 @@ PICTURES.update({
 # Files other than pictures: name -> bytes, in the skin and in the custom entry C1.
 ITEM_FILES = {
     "images/items/shield.ico": lambda: shield_icon(ITEM_ICON_COLOURS["skin"]),
-    "images/items/alert.ico": lambda: shield_icon(ITEM_ICON_COLOURS["alert"]),
+    "images/items/alert.ico": lambda: shield_icon(ITEM_ICON_COLOURS["alert"], in_exclamation),
 }
 CUSTOM_ITEM_FILES = {"images/items/shield.ico": lambda: shield_icon(ITEM_ICON_COLOURS["custom"])}
 # The resource id of the test programs' icon.
@@ -847,37 +853,39 @@ RESOURCE_ICON_ID = 101
 ITEMS_SIZE = (640, 432)
 ITEMS_BUTTON_ID = 801
 ITEMS_ANIMATION_ID = 900
+ITEMS_LINK = (424, 96)  # in the frames' card
 
 
 def items_window(code):
-    """The leaf items on cards: status items switched to each value, progress bars at 0, 50
+    """The leaf items on cards: status items switched to each value (their icons inside panels,
+    as icons draw whatever their own "show" says), progress bars at 0, 50
     and 100, icons from the resource and the skin, three-state buttons in their three states,
-    the animation's four frames and the animation itself. The test program puts the buttons
+    the animation's four frames, the animation itself and a link. The test program puts the buttons
     ITEMS_BUTTON_ID + 0, 1, 2 into their normal, hover and pressed states and draws the cards'
     captions over the tree."""
     white, ground, hairline = colorref(WHITE), colorref(GROUND), colorref(HAIRLINE)
     width, height = ITEMS_SIZE
     shields = "".join(
-        f'    <panel x="{24 + 56 * n}" y="48" width="48" height="48" filltype="0">\n'
+        f'    <panel x="{24 + 72 * n}" y="44" width="48" height="48" filltype="0">\n'
         f'      <status switch="protect" default="{value}">\n'
-        f'        <case status="on"><icon icontype="2" iconvalue="images/items/shield.ico" iconsize="48"/></case>\n'
-        f'        <case status="off,,paused"><icon icontype="2" iconvalue="images/items/alert.ico" iconsize="48"/></case>\n'
+        f'        <case status="on"><panel width="48" height="48" filltype="0"><icon width="48" height="48" icontype="2" iconvalue="images/items/shield.ico" iconsize="48"/></panel></case>\n'
+        f'        <case status="off,,paused"><panel width="48" height="48" filltype="0"><icon width="48" height="48" icontype="2" iconvalue="images/items/alert.ico" iconsize="48"/></panel></case>\n'
         f'      </status>\n    </panel>\n'
         for n, value in enumerate(("on", "off", "paused")))
     bars = "".join(
-        f'    <panel x="24" y="{112 + 26 * n}" width="248" height="16" filltype="2" fillvalue="images/items/track.bmp">\n'
+        f'    <panel x="24" y="{122 + 24 * n}" width="248" height="16" filltype="2" fillvalue="images/items/track.bmp">\n'
         f'      <progress width="248" height="16" image="images/items/bar.bmp" img9part_left="{BAR_MARGIN}" '
         f'img9part_right="{BAR_MARGIN}" img9part_top="{BAR_MARGIN}" img9part_bottom="{BAR_MARGIN}" text="%d%%" '
         f'txt_h_align="2" txt_v_align="4" txt_color="{white}" percent="{percent}"/>\n'
         f'    </panel>\n'
         for n, percent in enumerate((0, 50, 100)))
     buttons = "".join(
-        f'    <panel_3state x="{24 + 86 * n}" y="136" width="76" height="28" three_state_bk="images/items/button3.bmp" '
+        f'    <panel_3state x="{24 + 86 * n}" y="128" width="76" height="28" three_state_bk="images/items/button3.bmp" '
         f'text="立即扫描" txt_cr_normal="{white}" txt_cr_hover="{white}" txt_cr_click="{colorref(HAIRLINE)}" '
         f'id="{ITEMS_BUTTON_ID + n}" cursor="1" event="scan"/>\n'
         for n in range(3))
     frames = "".join(
-        f'    <panel_imglist x="{24 + 48 * n}" y="44" width="30" height="30" image="images/items/spinner.bmp" '
+        f'    <panel_imglist x="{33 + 64 * n}" y="52" width="30" height="30" image="images/items/spinner.bmp" '
         f'img_number="{SPINNER_FRAMES}" img_index="{n}" img_crmask="{colorref(MAGENTA)}"/>\n'
         for n in range(SPINNER_FRAMES))
     return f"""<?xml version="1.0" encoding="UTF-8"?>
@@ -887,14 +895,15 @@ def items_window(code):
   <panel x="16" y="64" width="296" height="200" filltype="1" fillvalue="{white}">
 {shields}{bars}  </panel>
   <panel x="328" y="64" width="296" height="200" filltype="1" fillvalue="{white}">
-    <icon x="24" y="56" width="32" height="32" iconvalue="{RESOURCE_ICON_ID}"/>
-    <icon x="72" y="48" width="48" height="48" icontype="1" iconvalue="{RESOURCE_ICON_ID}" iconsize="48"/>
-    <icon x="136" y="48" width="48" height="48" icontype="2" iconvalue="images/items/shield.ico" iconsize="48"/>
-    <icon x="200" y="48" width="48" height="48" icontype="2" iconvalue="images/items/alert.ico" iconsize="48"/>
+    <icon x="32" y="52" width="32" height="32" iconvalue="{RESOURCE_ICON_ID}"/>
+    <icon x="88" y="44" width="48" height="48" icontype="1" iconvalue="{RESOURCE_ICON_ID}" iconsize="48"/>
+    <icon x="160" y="44" width="48" height="48" icontype="2" iconvalue="images/items/shield.ico" iconsize="48"/>
+    <icon x="224" y="44" width="48" height="48" icontype="2" iconvalue="images/items/alert.ico" iconsize="48"/>
 {buttons}  </panel>
   <panel x="16" y="280" width="608" height="136" filltype="1" fillvalue="{white}">
-{frames}    <panel_imglist id="{ITEMS_ANIMATION_ID}" x="232" y="36" width="60" height="60" image="images/items/spinner.bmp"
+{frames}    <panel_imglist id="{ITEMS_ANIMATION_ID}" x="304" y="37" width="60" height="60" image="images/items/spinner.bmp"
                    img_number="{SPINNER_FRAMES}" img_crmask="{colorref(MAGENTA)}" img_timer="150"/>
+    <link x="{ITEMS_LINK[0]}" y="{ITEMS_LINK[1]}" width="160" height="20" text="查看图像条的说明" event="url:https://example.com/"/>
   </panel>
   </panel>
 </mainframe>

@@ -146,6 +146,7 @@ TEST(FormatPercentValue, PutsTheValueOnlyIntoIntegerConversions) {
       {L"[%-4i]", 7, L"[7   ]"},      {L"%+d", 5, L"+5"},           {L"%03d", 5, L"005"},
       {L"%%d", 5, L"%d"},             {L"100%", 1, L"100%"},        {L"%", 1, L"%"},
       {L"%1000d", 1, L"%1000d"},      {L"%.2d", 1, L"%.2d"},        {L"%ld %x %p", 1, L"%ld %x %p"},
+      {L"%#d", 1, L"%#d"},            {L"%- 3d!", 4, L" 4 !"},
       {L"\u8FDB\u5EA6 %d%%", 30, L"\u8FDB\u5EA6 30%"},              {L"", 1, L""},
       {L"%999d", 1, nullptr},
   };

@@ -1,13 +1,16 @@
 // The icon item's three kinds of icon and who owns them (resource icons at the system size
 // shared and never destroyed, icons made at a size of the item's own destroyed when replaced
 // and with the item, the caller's handles left alone), skin files found through the custom
-// loader first and through a package, and the three-state item's states from mouse messages
-// and the "tristate" property, drawn on canvases.
+// loader first and through a package; the link's defaults under the skin's attributes; and
+// the three-state item's states from mouse messages and the "tristate" property, drawn on
+// canvases.
 #include <memory>
 #include <string>
 
 #include "FCPanelItem3State.h"
 #include "FCPanelItemIcon.h"
+#include "FCPanelItemLink.h"
+#include "FCPanelItemPanel.h"
 #include "FCSkinUIManager.h"
 #include "LeafItemsFixture.h"
 
@@ -147,6 +150,55 @@ TEST_F(LeafItems, HandlesBelongToTheCallerAndClonesOwnCopiesOfTheItemsIcons) {
   EXPECT_TRUE(IconAlive(copy->GetFileIcon()));
   EXPECT_EQ(DrawnShield(copy, 32), leafitems::kDanger);
   EXPECT_EQ(std::wstring(copy->GetIconFile()), L"images/items/alert.ico");
+}
+
+TEST_F(LeafItems, LinksAreGreenUnderlinedFittedAndHandCursoredUntilTheSkinSaysOtherwise) {
+  std::unique_ptr<FCPanelItemPanel> root = Load<FCPanelItemPanel>(
+      "<panel width=\"300\" height=\"100\">"
+      "<link x=\"10\" y=\"10\" width=\"200\" height=\"40\" text=\"\xE6\x9F\xA5\xE7\x9C\x8B\" event=\"open\"/>"
+      "<link x=\"10\" y=\"60\" width=\"200\" height=\"30\" text=\"x\" txt_color=\"255\" cursor=\"0\" "
+      "auto_fit=\"0\" font_underline=\"0\"/>"
+      "</panel>");
+  auto* link = dynamic_cast<FCPanelItemLink*>(root->GetChild(0));
+  auto* plain = dynamic_cast<FCPanelItemLink*>(root->GetChild(1));
+  ASSERT_NE(link, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(link->GetTextColor(), RGB(0, 128, 0));
+  EXPECT_EQ(link->GetFontUnderline(), 1);
+  EXPECT_EQ(link->GetCursor(), 1);
+  EXPECT_EQ(link->GetAutoFit(), 1);
+  // Fitted to its two characters, well inside the 200 x 40 it was given.
+  EXPECT_GT(link->GetWidth(), 0);
+  EXPECT_LT(link->GetWidth(), 60);
+  EXPECT_LT(link->GetHeight(), 40);
+  EXPECT_EQ(plain->GetTextColor(), RGB(255, 0, 0));
+  EXPECT_EQ(plain->GetFontUnderline(), 0);
+  EXPECT_EQ(plain->GetCursor(), 0);
+  EXPECT_EQ(plain->GetSize(), CSize(200, 30));
+
+  // The hand over the link: WM_SETCURSOR is handled there and not over the other one.
+  const auto handledAt = [&](CPoint point) {
+    BOOL handled = FALSE, changed = FALSE;
+    ItemEventQueue events;
+    root->OnMouseMessage(WM_SETCURSOR, 0, 0, point, &handled, &changed, &events);
+    return handled != FALSE;
+  };
+  EXPECT_TRUE(handledAt(CPoint(12, 12)));
+  EXPECT_FALSE(handledAt(CPoint(12, 62)));
+
+  // The reset brings the defaults back; the clone is a link with the skin's values.
+  plain->ResetAttributes();
+  EXPECT_EQ(plain->GetTextColor(), RGB(0, 128, 0));
+  EXPECT_EQ(plain->GetFontUnderline(), 1);
+  EXPECT_EQ(plain->GetCursor(), 1);
+  std::unique_ptr<FCPanelItemBase> clone = link->Clone(&m_host, nullptr);
+  auto* copy = dynamic_cast<FCPanelItemLink*>(clone.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(std::wstring(copy->GetText()), L"\u67E5\u770B");
+  EXPECT_EQ(copy->GetSize(), link->GetSize());
+  _variant_t colour;
+  EXPECT_TRUE(copy->GetProperty(L"txt_color", &colour));
+  EXPECT_EQ(V_I4(&colour), static_cast<long>(RGB(0, 128, 0)));
 }
 
 namespace {

@@ -1,4 +1,6 @@
-#include "FCItemDrawing.h"
+#include "FCLeafItemSupport.h"
+
+#include <cwchar>
 
 #include <ImageDraw.h>
 
@@ -26,3 +28,5 @@ void DrawItemImage(const FCObjImage& image, HDC dc, const RECT& rect, const FCCo
   else
     DrawImage(drawn, dc, rect.left, rect.top, rect.right, rect.bottom);
 }
+
+bool FCSameText(const _bstr_t& a, const _bstr_t& b) { return std::wcscmp(FCTextOf(a), FCTextOf(b)) == 0; }
