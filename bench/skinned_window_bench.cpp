@@ -4,7 +4,10 @@
 //   skinned_window_bench.exe SAMPLES_ROOT REPORT
 // Runs in a Wine virtual desktop (bench/skinned_window.sh), where standard output does not reach
 // the caller: writes "plain_ms: X", "skinned_ms: Y" (the best of the rounds, 100 dialogs each,
-// the two kinds alternating) and "ratio: plain / skinned" to REPORT.
+// the two kinds alternating) and "ratio: plain / skinned" to REPORT. Beside them the cost that
+// dominates the skinned dialog under Wine: every owner-drawn control re-creates its tooltip
+// window when it is sized, and each tooltip is a top-level window; "tooltip_window_ms" is one
+// such window created and destroyed, timed alone.
 #include <windows.h>
 
 #include <algorithm>
@@ -48,6 +51,24 @@ double Round(const wchar_t* skinFile) {
   return (Seconds() - start) * 1000;
 }
 
+// Milliseconds for one tooltip window of a control of the dialog, created and destroyed as
+// the owner-drawn controls do it; negative on failure.
+double TooltipWindow() {
+  const int kTooltips = 100;
+  CSkinnedTestDialog dialog;
+  if (!dialog.Create(IDD_SKINNED_TEST)) return -1;
+  CWnd* control = dialog.GetDlgItem(IDC_TEST_NAME);
+  if (!control) return -1;
+  const double start = Seconds();
+  for (int i = 0; i < kTooltips; ++i) {
+    CToolTipCtrl tooltip;
+    tooltip.Create(control, TTS_ALWAYSTIP);
+  }
+  const double elapsed = (Seconds() - start) * 1000 / kTooltips;
+  dialog.DestroyWindow();
+  return elapsed;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -64,10 +85,15 @@ int wmain(int argc, wchar_t** argv) {
     plain = std::min(plain, p);
     skinned = std::min(skinned, s);
   }
+  const double tooltip = TooltipWindow();
+  if (tooltip < 0) return 3;
   FILE* report = _wfopen(argv[2], L"w");
   if (!report) return 4;
-  std::fprintf(report, "plain_ms: %.1f\nskinned_ms: %.1f\nper_skinned_dialog_ms: %.2f\nratio: %.2f\n", plain, skinned,
-               skinned / kDialogs, plain / skinned);
+  std::fprintf(report,
+               "plain_ms: %.1f\nskinned_ms: %.1f\nper_plain_dialog_ms: %.2f\nper_skinned_dialog_ms: %.2f\n"
+               "tooltip_window_ms: %.2f (the skinned dialog's 8 controls re-create one each when sized)\n"
+               "ratio: %.2f\n",
+               plain, skinned, plain / kDialogs, skinned / kDialogs, tooltip, plain / skinned);
   std::fclose(report);
   return 0;
 }

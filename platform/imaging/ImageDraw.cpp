@@ -65,6 +65,15 @@ HBITMAP MakePremultipliedCopy(const FCObjImage& image, int opacity) {
   return section;
 }
 
+// HALFTONE averages the source pixels that fall into each destination block. Along an axis that
+// the stretch keeps 1:1, or whose source is a single pixel, there is nothing to average and a
+// plain copy gives the same pixels; Wine's halftone path costs about 10 ms for a one-pixel band
+// stretched to 468 x 40 (a skin's usual header), the copy 20 us.
+int StretchModeFor(const FCObjImage& image, int width, int height) {
+  const auto averages = [](int source, int destination) { return source != 1 && source != destination; };
+  return averages(image.Width(), width) || averages(image.Height(), height) ? HALFTONE : COLORONCOLOR;
+}
+
 using Runs = std::vector<std::pair<int, int>>;
 
 // The runs [begin, end) of pixels with alpha in row y.
@@ -84,7 +93,7 @@ void AlphaRuns(const FCObjImage& image, int y, Runs* runs) {
 
 void DrawImage(const FCObjImage& image, HDC dc, int left, int top, int right, int bottom) {
   if (!Drawable(image, dc, left, top, right, bottom)) return;
-  const int oldMode = SetStretchBltMode(dc, HALFTONE);
+  const int oldMode = SetStretchBltMode(dc, StretchModeFor(image, right - left, bottom - top));
   POINT oldOrigin = {};
   SetBrushOrgEx(dc, 0, 0, &oldOrigin);  // HALFTONE wants the brush origin set after it
   StretchDIBits(dc, left, top, right - left, bottom - top, 0, 0, image.Width(), image.Height(),

@@ -143,8 +143,10 @@ void FCPanelItemBase::PaintRegionMask(FCObjImage* mask) {
   RECT inside;
   if (!::IntersectRect(&inside, &item, &image)) return;
   const int kAlpha = 3;  // blue, green, red, alpha
-  for (int y = inside.top; y < inside.bottom; ++y)
-    for (int x = inside.left; x < inside.right; ++x) mask->GetBits(x, y)[kAlpha] = 255;
+  for (int y = inside.top; y < inside.bottom; ++y) {
+    BYTE* pixel = mask->GetBits(inside.left, y);
+    for (int x = inside.left; x < inside.right; ++x, pixel += 4) pixel[kAlpha] = 255;
+  }
 }
 
 void FCPanelItemBase::OnMouseMessage(UINT message, WPARAM, LPARAM, CPoint point, BOOL* handled, BOOL*,

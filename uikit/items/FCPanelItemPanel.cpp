@@ -102,9 +102,11 @@ void FCPanelItemPanel::OrImageAlpha(FCObjImage* mask) const {
   // The alpha at the panel's size, as it is drawn; only the part inside the mask is read.
   FCObjImage alpha;
   if (!m_image.GetImage()->GetAlphaChannel(&alpha) || !alpha.Stretch(m_nWidth, m_nHeight)) return;
-  for (int y = inside.top; y < inside.bottom; ++y)
-    for (int x = inside.left; x < inside.right; ++x)
-      mask->GetBits(x, y)[kAlpha] |= *alpha.GetBits(x - origin.x, y - origin.y);
+  for (int y = inside.top; y < inside.bottom; ++y) {
+    BYTE* pixel = mask->GetBits(inside.left, y);
+    const BYTE* source = alpha.GetBits(inside.left - origin.x, y - origin.y);
+    for (int x = inside.left; x < inside.right; ++x, pixel += 4) pixel[kAlpha] |= *source++;
+  }
 }
 
 void FCPanelItemPanel::OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam, CPoint point, BOOL* handled,

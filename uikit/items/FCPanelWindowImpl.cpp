@@ -203,9 +203,9 @@ void FCPanelWindowImpl::UpdateRegion(CWnd* window, const CRect& client) {
   FCObjImage mask;
   if (!mask.Create(client.Width(), client.Height(), 32)) return;
   m_pTopItem->PaintRegionMask(&mask);
-  // The window owns the region from here on.
+  // The window owns the region once SetWindowRgn took it.
   HRGN region = CreateRegionFromAlpha(mask);
-  if (region) window->SetWindowRgn(region, TRUE);
+  if (region && !window->SetWindowRgn(region, TRUE)) ::DeleteObject(region);
 }
 
 void FCPanelWindowImpl::HandlePaint(CWnd* window) {

@@ -87,6 +87,29 @@ TEST(ImageDraw, DrawImageStretchesIntoTheRectangle) {
   EXPECT_NE(canvas.Pixel(15, 16)[2], 0xC8);
 }
 
+TEST(ImageDraw, DrawImageReplicatesAOnePixelBandExactly) {
+  // A vertical gradient one pixel wide stretched across, and a horizontal one stretched down:
+  // every destination pixel is its source pixel (as in a skin's header band).
+  const struct {
+    int width, height, left, top, right, bottom;
+  } cases[] = {{1, 10, 2, 1, 30, 11}, {12, 1, 3, 2, 15, 20}, {1, 1, 0, 0, 9, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width * 100 + c.height);
+    FCObjImage image = PatternImage(c.width, c.height, 24);
+    Canvas canvas(32, 24);
+    DrawImage(image, canvas.Dc(), c.left, c.top, c.right, c.bottom);
+    for (int y = c.top; y < c.bottom; ++y)
+      for (int x = c.left; x < c.right; ++x) {
+        const RGBQUAD want = image.GetPixelColor(c.width == 1 ? 0 : x - c.left, c.height == 1 ? 0 : y - c.top);
+        const BYTE* got = canvas.Pixel(x, y);
+        ASSERT_EQ(got[0], want.rgbBlue) << x << "," << y;
+        ASSERT_EQ(got[1], want.rgbGreen) << x << "," << y;
+        ASSERT_EQ(got[2], want.rgbRed) << x << "," << y;
+      }
+    EXPECT_EQ(GetStretchBltMode(canvas.Dc()), BLACKONWHITE);
+  }
+}
+
 // Source over, rounded: the image's pixel weighted by its alpha times opacity/100, over the
 // background.
 int SourceOver(int source, int alpha, int background, int opacity) {

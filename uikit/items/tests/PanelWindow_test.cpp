@@ -365,3 +365,37 @@ TEST_F(PanelWindow, TheRegionFollowsTheItemsMaskAndActivationPaintsNoCaption) {
   EXPECT_EQ(m_dialog.visibleDuringNcActivate, (std::vector<bool>{false, false}));
   EXPECT_NE(m_dialog.GetStyle() & WS_VISIBLE, 0u) << "the style is given back";
 }
+
+namespace {
+
+// The tip window's stack: mouse tracking over translation over the panel.
+class CTrackedTestDialog : public FCTrackWndBaseT<FCParseWndTextBaseT<FCPanelWindowT<CDialog>>> {
+ public:
+  CTrackedTestDialog() : FCTrackWndBaseT(IDD_SKINNED_TEST) { SetSkinFile(L"Test.xml"); }
+  void OnMouseEnter() override { log.push_back(L"enter"); }
+  void OnMouseLeave() override { log.push_back(L"leave"); }
+  void OnItemEvent(UINT, WPARAM, LPARAM, int, const _bstr_t& event, BOOL*) override {
+    log.push_back(std::wstring(event, event.length()));
+  }
+  std::vector<std::wstring> log;
+};
+
+}  // namespace
+
+TEST(TrackedPanelWindow, TracksTheMouseBeforeThePanelAndConsumesNothing) {
+  uikittest::InstallTestCtrlFactory();
+  ASSERT_TRUE(uikittest::SelectSampleSkin());
+  CTrackedTestDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_SKINNED_TEST));
+  CString title;
+  dialog.GetWindowText(title);
+  EXPECT_EQ(std::wstring(title), Wide("扫描设置")) << "translated after WM_INITDIALOG";
+
+  const LPARAM badge = MAKELPARAM(57, 199);  // inside the status row (30) and its badge (31)
+  dialog.SendMessage(WM_MOUSEMOVE, 0, badge);
+  dialog.SendMessage(WM_MOUSEMOVE, 0, badge);
+  dialog.SendMessage(WM_MOUSELEAVE);
+  EXPECT_EQ(dialog.log, (std::vector<std::wstring>{L"enter", L"status", L"badge", L"status", L"badge", L"leave"}))
+      << "entering once, before the items see the move";
+  dialog.DestroyWindow();
+}
