@@ -98,3 +98,11 @@ CWnd* FCCreateSkinnedControl(FCAttrNode* node, CreateWindow createWindow) {
   FCOwnerDrawWndBaseImpl::SendReloadAttribute(control.get(), node);
   return control.release();
 }
+
+// The maker of a control type whose class creates its window with Create(style, rect, parent,
+// id), as the common controls do: made with `kStyle` and its element read.
+template <class Control, DWORD kStyle>
+CWnd* FCMakeStyledControl(FCAttrNode* node, const RECT& rect, CWnd* parent, int id) {
+  return FCCreateSkinnedControl<Control>(
+      node, [&](Control* control) { return control->Create(kStyle, rect, parent, static_cast<UINT>(id)); });
+}

@@ -129,16 +129,3 @@ class FCTrayIconWndBaseT : public T, public FCTrayIconWndBaseImpl {
   }
 };
 
-template <class T>
-class FCTrackWndBaseT : public T, public FCTrackWndBaseImpl {
- public:
-  explicit FCTrackWndBaseT(UINT nIDTemplate, CWnd* pParentWnd = nullptr) : T(nIDTemplate, pParentWnd) {}
-
- protected:
-  // The mouse's entering and leaving first (it consumes nothing), then as T.
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    LRESULT result = 0;
-    TrackMouse(message, wParam, lParam, this, &result);
-    return T::WindowProc(message, wParam, lParam);
-  }
-};

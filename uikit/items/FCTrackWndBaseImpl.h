@@ -7,6 +7,8 @@
 // as their hover state.
 #include <afxwin.h>
 
+#include <utility>
+
 class FCTrackWndBaseImpl {
  public:
   virtual void OnMouseEnter() {}
@@ -25,4 +27,20 @@ class FCTrackWndBaseImpl {
   ~FCTrackWndBaseImpl() = default;
 
   BOOL m_bTracking;
+};
+
+// A window class T (a control, a dialog) that learns when the mouse enters and leaves it and
+// otherwise behaves as T: every message goes to the tracking hook (which consumes nothing),
+// then to T's handling. Its constructor takes T's arguments.
+template <class T>
+class FCTrackWndBaseT : public T, public FCTrackWndBaseImpl {
+ public:
+  template <class... Args>
+  explicit FCTrackWndBaseT(Args&&... args) : T(std::forward<Args>(args)...) {}
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT result = 0;
+    TrackMouse(message, wParam, lParam, this, &result);
+    return T::WindowProc(message, wParam, lParam);
+  }
 };

@@ -325,6 +325,142 @@ def current_skin_picture(name):
     return (CUSTOM_PICTURES.get(name) or PICTURES[name][0])()
 
 
+# --- the controls' pictures ------------------------------------------------------------------
+#
+# The owner-drawn controls in the look of the product: 4-pixel corners, hairline borders, the
+# brand blue; three-state strips are the normal, hover and pressed states side by side.
+
+SECONDARY = (0x6B, 0x74, 0x80)
+DISABLED = (0xB8, 0xBE, 0xC6)
+
+
+def lighten(colour, share):
+    return tuple(round(c + (255 - c) * share) for c in colour[:3])
+
+
+def darken(colour, share):
+    return tuple(round(c * (1 - share)) for c in colour[:3])
+
+
+def in_disc(x, y, radius, centre=8):
+    return (x - centre) ** 2 + (y - centre) ** 2 <= radius ** 2
+
+
+def state_strip(width, height, states):
+    """states[i](x, y) answers the colour of state i at a point of its width x height box."""
+    return covered(width * 3, height, lambda x, y: states[min(int(x // width), 2)](x % width, y))
+
+
+def framed(width, height, fill, border, radius=4):
+    """A face of width x height with rounded corners and a one-pixel border."""
+    def at(x, y):
+        if not in_rounded(x, y, 0, 0, width, height, radius):
+            return None
+        return fill if in_rounded(x, y, 1, 1, width - 1, height - 1, radius - 1) else border
+    return at
+
+
+# Buttons: 24 x 28 states, drawn as nine parts with 6-pixel margins.
+BUTTON_MARGIN = 6
+
+
+def primary_button():
+    return state_strip(24, 28, [framed(24, 28, c, c) for c in (BRAND, BRAND_HOVER, BRAND_PRESSED)])
+
+
+def secondary_button():
+    return state_strip(24, 28, [framed(24, 28, WHITE, HAIRLINE), framed(24, 28, GROUND, lighten(BRAND, 0.55)),
+                                framed(24, 28, darken(GROUND, 0.06), lighten(BRAND, 0.35))])
+
+
+def check_boxes(round_box):
+    """16 x 16 boxes: a grey border, a brand one, and a brand one on a light fill."""
+    def box(border, fill):
+        def at(x, y):
+            if round_box:
+                return None if not in_disc(x, y, 7.5) else fill if in_disc(x, y, 6.5) else border
+            return framed(15, 15, fill, border, 3)(x - 0.5, y - 0.5)
+        return at
+    return state_strip(16, 16, [box(DISABLED, WHITE), box(BRAND, WHITE), box(BRAND_PRESSED, lighten(BRAND, 0.85))])
+
+
+def check_mark():
+    def at(x, y):
+        if not in_rounded(x, y, 0.5, 0.5, 15.5, 15.5, 3):
+            return None
+        return WHITE if near_polyline(x, y, [(4, 8.2), (6.8, 11), (12, 5.2)], 2) else BRAND
+    return covered(16, 16, at)
+
+
+def radio_mark():
+    return covered(16, 16, lambda x, y: None if not in_disc(x, y, 7.5) else
+                   BRAND if not in_disc(x, y, 6.5) or in_disc(x, y, 3.5) else WHITE)
+
+
+# Column header: 12 x 28 states (24 bits), ground with a hairline at the bottom and a divider
+# on the right; nine parts with 2-pixel margins.
+def header_strip():
+    picture = Picture(36, 28)
+    for index, colour in enumerate((GROUND, darken(GROUND, 0.04), darken(GROUND, 0.09))):
+        left = index * 12
+        picture.fill(left, 0, left + 12, 28, colour)
+        picture.fill(left, 27, left + 12, 28, HAIRLINE)
+        picture.fill(left + 11, 6, left + 12, 22, darken(HAIRLINE, 0.08))
+    return picture
+
+
+# Tabs: 24 x 32 states; the selected (pressed) tab is white with a brand line on top and joins
+# the page below; nine parts with 6-pixel margins.
+def tab_strip():
+    def tab(fill, top_line):
+        def at(x, y):
+            colour = framed(24, 40, fill, HAIRLINE)(x, y)
+            return top_line if colour and top_line and y < 3 else colour
+        return at
+    return state_strip(24, 32, [tab(GROUND, None), tab(lighten(BRAND, 0.9), None), tab(WHITE, BRAND)])
+
+
+# The combo box's drop-down button: 17 x 20 states (24 bits) with a chevron.
+def combo_button_strip():
+    def button(fill, ink):
+        return lambda x, y: ink if near_polyline(x, y, [(5, 8), (8.5, 11.5), (12, 8)], 1.6) else fill
+    return state_strip(17, 20, [button(WHITE, SECONDARY), button(lighten(BRAND, 0.88), BRAND),
+                                button(lighten(BRAND, 0.75), BRAND_PRESSED)])
+
+
+# The progress bar: 12 x 12 with rounded ends and a light top, nine parts with 4-pixel margins.
+PROGRESS_MARGIN = 4
+
+
+def progress_bar():
+    def at(x, y):
+        if not in_rounded(x, y, 0, 0, 12, 12, 4):
+            return None
+        return lighten(SAFE, 0.12) if y < 5 and in_rounded(x, y, 1, 1, 11, 11, 3) else SAFE
+    return covered(12, 12, at)
+
+
+def transparent_strip():
+    """Three empty states: a button that shows only its text (a link)."""
+    return Picture(3, 1, (0, 0, 0, 0))
+
+
+CONTROL_PICTURES = {
+    "images/ctrl/button_primary.png": (primary_button, Picture.png),
+    "images/ctrl/button_secondary.png": (secondary_button, Picture.png),
+    "images/ctrl/check_box.png": (lambda: check_boxes(False), Picture.png),
+    "images/ctrl/check_mark.png": (check_mark, Picture.png),
+    "images/ctrl/radio_box.png": (lambda: check_boxes(True), Picture.png),
+    "images/ctrl/radio_mark.png": (radio_mark, Picture.png),
+    "images/ctrl/header.bmp": (header_strip, Picture.bmp),
+    "images/ctrl/tab.png": (tab_strip, Picture.png),
+    "images/ctrl/combo_button.bmp": (combo_button_strip, Picture.bmp),
+    "images/ctrl/progress.png": (progress_bar, Picture.png),
+    "images/ctrl/link.png": (transparent_strip, Picture.png),
+}
+PICTURES.update(CONTROL_PICTURES)
+
+
 # --- language tables --------------------------------------------------------------------------
 
 # LanguageList.xml of the sample skin: (code, file, name, lang_name); every record has key
@@ -584,9 +720,11 @@ def element(tag, children=(), **attributes):
     return head + ">" + "".join(children) + f"</{tag}>"
 
 
-def dialog_frame(width, height):
-    """The skinned dialogs' frame: header band and ground, with round corners that the region
-    follows; it follows the window's size."""
+def dialog_frame(width, height, ids, zh):
+    """The frame of a skinned dialog: the header band and the ground with round corners that
+    the region follows, a caption panel that drags the window with the logo in it, and the
+    minimise and close glyphs (items of the ids' "caption", "logo", "minimize", "close"), their
+    tooltips in Chinese or English."""
     far, grow, bottom = dict(position_x_mode=0), dict(resize_x_mode=0), dict(position_y_mode=0)
 
     def image(x, y, w, h, name, **more):
@@ -605,6 +743,12 @@ def dialog_frame(width, height):
         image(0, height - CORNER, CORNER, CORNER, "images/corner_lb.bmp", **bottom),
         colour(CORNER, height - CORNER, width - 2 * CORNER, CORNER, GROUND, **bottom, **grow),
         image(width - CORNER, height - CORNER, CORNER, CORNER, "images/corner_rb.bmp", **bottom, **far),
+        element("panel", [image(16, 8, 24, 24, "images/glyph_logo.bmp", id=ids["logo"])], x=0, y=0, width=width - 80,
+                height=HEADER_HEIGHT, filltype=0, hittest=1, id=ids["caption"], **grow),
+        image(width - 68, 8, 24, 24, "images/glyph_minimize.bmp", id=ids["minimize"], event="minimize", cursor=1,
+              tooltip="最小化" if zh else "Minimise", **far),
+        image(width - 36, 8, 24, 24, "images/glyph_close.bmp", id=ids["close"], event="close", cursor=1,
+              tooltip="关闭" if zh else "Close", **far),
     ]
 
 
@@ -648,15 +792,8 @@ def test_window(code, variant=False):
         ]),
     ])
     bottom = dict(position_y_mode=0)
-    children = dialog_frame(width, height) + [
-        # The header: a caption that drags the window, the logo in it, the title, the glyphs.
-        element("panel", [image(16, 8, 24, 24, "images/glyph_logo.bmp", id=d["logo"])], x=0, y=0, width=width - 80,
-                height=HEADER_HEIGHT, filltype=0, hittest=1, id=d["caption"], **grow),
+    children = dialog_frame(width, height, d, zh) + [
         label(d["title"], 48, 10, 300, 20, font_px=16, font_weight=700),
-        image(width - 68, 8, 24, 24, "images/glyph_minimize.bmp", id=d["minimize"], event="minimize", cursor=1,
-              tooltip="最小化" if zh else "Minimise", **far),
-        image(width - 36, 8, 24, 24, "images/glyph_close.bmp", id=d["close"], event="close", cursor=1,
-              tooltip="关闭" if zh else "Close", **far),
         card,
         # The buttons: two instances of the action_button template, the second with its face
         # bound to the secondary look, and their labels.
@@ -912,6 +1049,197 @@ def items_window(code):
 
 add_window_file("Items.xml", items_window)
 
+# Gallery.xml: every item element and control type of the toolkit in a skinned dialog
+# (uikit/items/tests/GalleryWindow.cpp), 880 x 700 at (72, 20), in five white cards on the
+# ground: the buttons as a table of types (rows) and states (normal, checked, disabled); the
+# text items, the statics, the progress controls and items, the image lists; the column header
+# over two rows and the tab control; the edits and the combo box; the status items, the icons
+# and the three-state items. The window program fills what a skin cannot (columns, tabs, list
+# entries, positions, check and enabled states, switch values, item states) by the ids and
+# names of GALLERY.
+GALLERY = {
+    "size": (880, 700), "origin": (72, 20),
+    "caption": 10, "logo": 11, "minimize": 20, "close": 21,
+    # the button table: id = buttons + 10 x row + column
+    "buttons": 2000, "button_rows": 6, "button_columns": 3,
+    "header": 2100, "tab": 2110, "edit": 2120, "edit_lines": 2121, "combo": 2122, "static": 2130,
+    "staticex": 2131, "progress": (2140, 2141, 2142), "imglist": 2150,
+    # items (id): the three-state items; the status items' switches, one per value shown
+    "three_state": 3000, "switches": ("gallery_guard_0", "gallery_guard_1", "gallery_guard_2"),
+}
+GALLERY_SWITCH_VALUES = ("on", "off", "paused")
+GALLERY_PROGRESS = (0, 50, 100)
+SECONDARY_TEXT = (0x6B, 0x74, 0x80)
+
+
+def gallery_window(code):
+    zh = code == 2052
+    g = GALLERY
+    width, height = g["size"]
+
+    def tr(chinese, english):
+        return chinese if zh else english
+
+    def colour(x, y, w, h, rgb, children=(), **more):
+        return element("panel", children, x=x, y=y, width=w, height=h, filltype=1, fillvalue=colorref(rgb), **more)
+
+    def text(x, y, w, h, chinese, english, rgb=TEXT, **more):
+        return element("string_item", x=x, y=y, width=w, height=h, text=tr(chinese, english), txt_color=colorref(rgb),
+                       txt_v_align=4, **more)
+
+    def control(ctrl_id, kind, x, y, w, h, **more):
+        return element("win32_ctrl", ctrl_name=kind, ctrl_id=ctrl_id, x=x, y=y, width=w, height=h, **more)
+
+    def card(x, y, w, h, chinese, english, children):
+        return colour(x, y, w, h, HAIRLINE, children=[colour(1, 1, w - 2, h - 2, WHITE, children=[
+            text(15, 11, w - 32, 22, chinese, english, font_px=14, font_weight=700)] + children)])
+
+    def framed_edit(ctrl_id, x, y, w, h, **more):
+        """An edit inset in a hairline frame of its own (the edit itself has no frame)."""
+        return [colour(x, y, w, h, HAIRLINE), colour(x + 1, y + 1, w - 2, h - 2, WHITE),
+                control(ctrl_id, "edit", x + 7, y + 6, w - 14, h - 12, filltype=1, fillvalue=colorref(WHITE),
+                        txt_color=colorref(TEXT), **more)]
+
+    margins = lambda m: dict(img9part_left=m, img9part_top=m, img9part_right=m, img9part_bottom=m)
+    brand_text = dict(txt_cr_normal=colorref(BRAND), txt_cr_hover=colorref(BRAND_HOVER),
+                      txt_cr_click=colorref(BRAND_PRESSED))
+    plain_text = dict(txt_cr_normal=colorref(TEXT), txt_cr_hover=colorref(BRAND), txt_cr_click=colorref(BRAND_PRESSED))
+    # The rows of the button table: caption, type, attributes.
+    rows = [
+        (("主要按钮", "Primary"), "button_3image",
+         dict(three_state_bk="images/ctrl/button_primary.png", text=tr("立即扫描", "Scan now"), txt_h_align=1,
+              txt_cr_normal=colorref(WHITE), txt_cr_hover=colorref(WHITE), txt_cr_click=colorref(WHITE),
+              filltype=0, **margins(BUTTON_MARGIN))),
+        (("次要按钮", "Secondary"), "button_3image",
+         dict(three_state_bk="images/ctrl/button_secondary.png", text=tr("取消", "Cancel"), txt_h_align=1,
+              filltype=0, **plain_text, **margins(BUTTON_MARGIN))),
+        (("链接按钮", "Link"), "button_hyperlink",
+         dict(three_state_bk="images/ctrl/link.png", text=tr("查看详情", "Details"), txt_h_align=0, filltype=0,
+              font_underline=1, **brand_text)),
+        (("复选框", "Check box"), "button_check",
+         dict(three_state_bk="images/ctrl/check_box.png", image="images/ctrl/check_mark.png",
+              text=tr("自动更新", "Update"), filltype=0, **plain_text)),
+        (("单选按钮", "Radio"), "button_radio",
+         dict(three_state_bk="images/ctrl/radio_box.png", image="images/ctrl/radio_mark.png",
+              text=tr("快速扫描", "Quick"), filltype=0, **plain_text)),
+        (("基础按钮", "Base"), "button",
+         dict(filltype=2, fillvalue="images/button_secondary.bmp", tooltip=tr("无文字的基础按钮", "A bare button"))),
+    ]
+    columns = [("正常", "Normal"), ("已选中", "Checked"), ("已禁用", "Disabled")]
+    buttons = [text(120 + c * 96, 40, 88, 20, *caption, SECONDARY_TEXT, txt_h_align=1) for c, caption in enumerate(columns)]
+    for r, (caption, kind, attributes) in enumerate(rows):
+        y = 64 + r * 32
+        buttons.append(text(16, y, 96, 28, *caption))
+        for c in range(len(columns)):
+            extra = dict(group=1) if kind == "button_radio" and c == 0 else {}
+            buttons.append(control(g["buttons"] + 10 * r + c, kind, 120 + c * 96, y, 88, 28, **attributes, **extra))
+
+    bar = dict(filltype=1, fillvalue=colorref(HAIRLINE), image="images/ctrl/progress.png", **margins(PROGRESS_MARGIN))
+    display = [
+        text(16, 36, 232, 20, "string_item：普通文字，左对齐", "string_item: plain text, left aligned"),
+        text(256, 36, 36, 20, "link：", "link:", SECONDARY_TEXT),
+        # Not fitted to its text: the dialog lays its items out before the link could measure.
+        element("link", x=292, y=36, width=112, height=20, text=tr("查看隔离区", "Quarantine"), txt_v_align=4,
+                auto_fit=0),
+        element("string_item_ex", [tr(
+            "<![CDATA[<b>string_item_ex：</b>实时防护 <font color=#2E9E5B>已开启</font>，病毒库已是最新<br>"
+            "已扫描 <b>12,345</b> 个文件，发现 <font color=#D93A3A><b>2</b></font> 个威胁]]>",
+            "<![CDATA[<b>string_item_ex:</b> protection <font color=#2E9E5B>on</font>, library up to date<br>"
+            "<b>12,345</b> files scanned, <font color=#D93A3A><b>2</b></font> threats found]]>")],
+            x=16, y=58, width=388, height=40, font_px=12, linespacing=20),
+        control(g["static"], "static", 16, 102, 388, 20, txt_color=colorref(SECONDARY_TEXT), txt_v_align=4,
+                text=tr("static：上次扫描于 2026-12-27 03:58，用时 4 分钟", "static: last scan 2026-12-27 03:58, 4 minutes")),
+        control(g["staticex"], "staticex", 16, 124, 388, 40, linespace=20, text=tr(
+            "<b>staticex：</b><font color=#E8A33D>需要注意</font>，有 1 项防护未开启<br>"
+            "<right><font color=#1E6FD9>立即开启全部防护</font></right>",
+            "<b>staticex:</b> <font color=#E8A33D>attention</font>, one guard is off<br>"
+            "<right><font color=#1E6FD9>Turn every guard on</font></right>")),
+    ]
+    display += [text(64, 172, 160, 20, "progress 控件", "progress control", SECONDARY_TEXT),
+                text(240, 172, 164, 20, "progress 面板项", "progress item", SECONDARY_TEXT)]
+    for index, position in enumerate(GALLERY_PROGRESS):
+        y = 194 + index * 24
+        display.append(text(16, y, 40, 20, f"{position}%", f"{position}%", SECONDARY_TEXT))
+        display.append(control(g["progress"][index], "progress", 64, y + 4, 160, 12, **bar))
+        display.append(element("panel", [element(
+            "progress", width=164, height=16, image="images/items/bar.bmp", text="%d%%", txt_h_align=1,
+            txt_v_align=4, txt_color=colorref(WHITE if position >= 50 else TEXT), percent=position,
+            **margins(BAR_MARGIN))], x=240, y=y + 2, width=164, height=16, filltype=1,
+            fillvalue=colorref(HAIRLINE)))
+    strip = dict(image="images/items/spinner.bmp", img_number=SPINNER_FRAMES, img_crmask=colorref(MAGENTA))
+    display.append(text(16, 270, 388, 20, "panel_imglist：第 0 至 3 帧与动画；imglist 控件：动画",
+                        "panel_imglist: frames 0 to 3 and the animation; imglist control: animated",
+                        SECONDARY_TEXT))
+    for frame in range(SPINNER_FRAMES):
+        display.append(element("panel_imglist", x=16 + 40 * frame, y=292, width=SPINNER_FRAME, height=SPINNER_FRAME,
+                               img_index=frame, **strip))
+    display += [element("panel_imglist", x=192, y=292, width=SPINNER_FRAME, height=SPINNER_FRAME, img_timer=150,
+                        **strip),
+                control(g["imglist"], "imglist", 248, 292, SPINNER_FRAME, SPINNER_FRAME, img_timer=150, **strip)]
+
+    header_rows = [("eicar.com", "EICAR-Test-File", ("已隔离", "Quarantined")),
+                   ("setup_crack.exe", "Trojan.Generic.1234", ("已删除", "Deleted"))]
+    lists = [control(g["header"], "header_3image", 16, 40, 388, 28, three_state_bk="images/ctrl/header.bmp",
+                     **margins(2), **plain_text)]
+    for index, (name, threat, outcome) in enumerate(header_rows):
+        y = 72 + index * 28
+        if index % 2:
+            lists.append(colour(16, y, 388, 28, GROUND))
+        lists += [text(24, y, 152, 28, name, name), text(176, y, 120, 28, threat, threat, DANGER),
+                  text(296, y, 100, 28, *outcome, SAFE)]
+    lists += [control(g["tab"], "tab_3image", 16, 136, 388, 116, three_state_bk="images/ctrl/tab.png",
+                      **margins(6), border=1, color_lt=colorref(HAIRLINE), color_rb=colorref(HAIRLINE),
+                      txt_cr_normal=colorref(SECONDARY_TEXT), txt_cr_hover=colorref(BRAND), txt_cr_click=colorref(BRAND)),
+              text(32, 180, 356, 20, "扫描压缩包内的文件", "Scan inside archives"),
+              text(32, 202, 356, 20, "发现病毒时自动处理", "Handle threats automatically"),
+              text(32, 224, 356, 20, "tab_3image：选中项为按下的样子", "tab_3image: the selected tab looks pressed",
+                   SECONDARY_TEXT)]
+
+    inputs = [text(16, 40, 88, 28, "扫描位置", "Location")] + framed_edit(g["edit"], 112, 40, 292, 28)
+    inputs += [text(16, 76, 88, 28, "备注", "Notes")] + framed_edit(g["edit_lines"], 112, 76, 292, 60, singleline=0)
+    inputs += [text(16, 144, 88, 28, "扫描方式", "Scan type"),
+               control(g["combo"], "uis_combobox", 112, 145, 292, 200, type=3,
+                       three_state_bk="images/ctrl/combo_button.bmp", color_lt=colorref(HAIRLINE),
+                       color_rb=colorref(HAIRLINE))]
+
+    # The status items (each its own switch, set by the program), the icons, the three-state items.
+    # An icon draws whatever its own "show" says: each case hides a panel around its icon.
+    def case(values, name):
+        return element("case", [element("panel", [element("icon", width=48, height=48, icontype=2, iconvalue=name,
+                                                          iconsize=48)], width=48, height=48, filltype=0)],
+                       status=values)
+    cases = [case("on", "images/items/shield.ico"), case("off,,paused", "images/items/alert.ico")]
+    items = [element("panel", [element("status", cases, switch=name, default="on")], x=16 + 56 * n, y=40,
+                     width=48, height=48, filltype=0) for n, name in enumerate(g["switches"])]
+    items += [element("icon", x=200, y=40, width=48, height=48, icontype=1, iconvalue=RESOURCE_ICON_ID, iconsize=48),
+              element("icon", x=256, y=48, width=32, height=32, icontype=2, iconvalue="images/items/shield.ico"),
+              text(300, 44, 104, 20, "status：三个值", "status: 3 values", SECONDARY_TEXT),
+              text(300, 64, 104, 20, "icon：两种来源", "icon: 2 sources", SECONDARY_TEXT)]
+    for n in range(3):
+        items.append(element("panel_3state", x=16 + 88 * n, y=100, width=76, height=28,
+                             three_state_bk="images/items/button3.bmp", text=tr("立即扫描", "Scan"), txt_cr_normal=colorref(WHITE),
+                             txt_cr_hover=colorref(WHITE), txt_cr_click=colorref(HAIRLINE), id=g["three_state"] + n,
+                             cursor=1, event="scan"))
+    items += [text(280, 96, 124, 18, "panel_3state", "panel_3state", SECONDARY_TEXT),
+              text(280, 114, 124, 18, "正常、悬停、按下", "normal, hover, pressed", SECONDARY_TEXT)]
+
+    children = dialog_frame(width, height, g, zh) + [
+        text(48, 10, 400, 20, "控件一览", "Control gallery", WHITE, font_px=16, font_weight=700, color_scheme=0),
+        card(16, 56, 420, 268, "按钮", "Buttons", buttons),
+        card(16, 340, 420, 344, "文字、进度与动画", "Texts, progress and animation", display),
+        card(444, 56, 420, 268, "列表头与选项卡", "Header and tabs", lists),
+        card(444, 340, 420, 188, "输入", "Input", inputs),
+        card(444, 544, 420, 140, "状态、图标与三态项", "Status, icons and three-state items", items),
+    ]
+    ox, oy = g["origin"]
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n' + element(
+        "mainframe", children, width=width, height=height, init_x=ox, init_y=oy, use_memdc=1, use_rgn=1,
+        use_mouse=1, use_cursor=1, use_hittest=1) + "\n")
+
+
+add_window_file("Gallery.xml", gallery_window)
+
+
 # --- skins as files ---------------------------------------------------------------------------
 
 
@@ -1063,9 +1391,8 @@ def list_templates():
 
 TEMPLATES = TEMPLATES.replace("</CustomReg>", list_templates() + "</CustomReg>")
 
-# The skinned dialogs that hold the lists (SkinnedList.xml, SkinnedListBox.xml): the frame, the
-# logo and the title in the header (a caption that drags the window, with the close glyph),
-# and the list (control 1231 of the test control factory's type) in a hairline frame. The
+# The skinned dialogs that hold the lists (SkinnedList.xml, SkinnedListBox.xml): the dialogs'
+# frame with its header (LIST_WINDOW_ITEMS), the title in it, and the list (control 1231 of the test control factory's type) in a hairline frame. The
 # list's element gives its fills: white, every other row a shade off, the selected and the
 # hovered row in brand tints; the list control's rows are LIST_ROW_HEIGHT high.
 LIST_WINDOWS = {
@@ -1075,6 +1402,7 @@ LIST_WINDOWS = {
                                ctrl="listbox", item_height=None),
 }
 LIST_ID = 1231
+LIST_WINDOW_ITEMS = {"caption": 10, "logo": 11, "minimize": 20, "close": 21}
 LIST_FILLS = {"1": WHITE, "2": (0xF7, 0xF9, 0xFC), "sel": (0xDC, 0xE8, 0xF8), "hover": (0xEE, 0xF4, 0xFC)}
 
 
@@ -1092,19 +1420,14 @@ def list_window(name, code):
                       item_enable_sel=1, item_enable_hover=1, **fills)
     frame = element("panel", [control], x=16, y=56, width=width - 32, height=height - 72, filltype=1,
                     fillvalue=colorref(HAIRLINE), resize_x_mode=0, resize_y_mode=0)
-    title = spec["title"][0 if code == 2052 else 1]
-    header = [
-        element("panel", [element("panel", x=16, y=8, width=24, height=24, filltype=2, fillvalue="images/glyph_logo.bmp")],
-                x=0, y=0, width=width - 48, height=HEADER_HEIGHT, filltype=0, hittest=1, resize_x_mode=0),
-        element("string_item", x=48, y=10, width=width - 112, height=20, text=title, font_px=16, font_weight=700,
-                txt_v_align=4, txt_color=colorref(WHITE), color_scheme=0),
-        element("panel", x=width - 36, y=8, width=24, height=24, filltype=2, fillvalue="images/glyph_close.bmp",
-                event="close", cursor=1, position_x_mode=0),
-    ]
+    zh = code == 2052
+    title = element("string_item", x=48, y=10, width=width - 128, height=20, text=spec["title"][0 if zh else 1],
+                    font_px=16, font_weight=700, txt_v_align=4, txt_color=colorref(WHITE), color_scheme=0)
     ox, oy = spec["origin"]
+    children = dialog_frame(width, height, LIST_WINDOW_ITEMS, zh) + [title, frame]
     return ('<?xml version="1.0" encoding="UTF-8"?>\n' + element(
-        "mainframe", dialog_frame(width, height) + header + [frame], width=width, height=height, init_x=ox,
-        init_y=oy, use_memdc=1, use_rgn=1, use_mouse=1, use_cursor=1, use_hittest=1) + "\n")
+        "mainframe", children, width=width, height=height, init_x=ox, init_y=oy, use_memdc=1, use_rgn=1, use_mouse=1,
+        use_cursor=1, use_hittest=1) + "\n")
 
 
 for _name in LIST_WINDOWS:

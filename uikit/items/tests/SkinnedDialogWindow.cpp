@@ -17,10 +17,10 @@
 
 #include <cstdio>
 #include <functional>
-#include <iostream>
 #include <string>
 
 #include "FCSkinUIManager.h"
+#include "HostCommands.h"
 #include "Samples.h"
 #include "SkinnedTestDialog.h"
 #include "TestCtrlFactory.h"
@@ -30,27 +30,9 @@ using uikittest::CSkinnedTestDialog;
 
 namespace {
 
-enum { kCommandReload = WM_APP + 1, kCommandQuit = WM_APP + 2 };
 const UINT kQuitCheckTimer = 1;
 
-void Print(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
 std::string Flag(bool value) { return value ? "1" : "0"; }
-
-// The host's commands, posted to the window thread.
-DWORD WINAPI ReadCommands(LPVOID thread) {
-  const DWORD id = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(thread));
-  for (std::string line; std::getline(std::cin, line);) {
-    if (line.rfind("reload", 0) == 0) ::PostThreadMessageW(id, kCommandReload, 0, 0);
-    if (line.rfind("quit", 0) == 0) break;
-  }
-  ::PostThreadMessageW(id, kCommandQuit, 0, 0);
-  return 0;
-}
 
 void PaintEverything(CSkinnedTestDialog& dialog) {
   dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -60,8 +42,8 @@ void ReportReady(CSkinnedTestDialog& dialog) {
   PaintEverything(dialog);
   CRect window;
   dialog.GetWindowRect(&window);
-  Print("ready " + std::to_string(window.left) + " " + std::to_string(window.top) + " " + std::to_string(window.right) +
-        " " + std::to_string(window.bottom));
+  uikittest::PrintLine("ready " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
+                       std::to_string(window.right) + " " + std::to_string(window.bottom));
 }
 
 void Reload(CSkinnedTestDialog& dialog) {
@@ -79,8 +61,8 @@ void Reload(CSkinnedTestDialog& dialog) {
   const bool kept = AfxGetSafeHwnd(keptName) == nameWindow && nameWindow;
   const bool fresh = AfxGetSafeHwnd(dialog.HostedControl(IDC_TEST_PATH)) != pathWindow;
   const bool leftover = ::IsWindow(pathWindow) && ::GetParent(pathWindow) == dialog.GetSafeHwnd();
-  Print("reloaded " + Flag(kept) + " " + Flag(after == before && !after.IsEmpty()) + " " + Flag(fresh) + " " +
-        Flag(leftover));
+  uikittest::PrintLine("reloaded " + Flag(kept) + " " + Flag(after == before && !after.IsEmpty()) + " " + Flag(fresh) +
+                       " " + Flag(leftover));
   // As a program does with a control its new skin replaced: the old one goes, and the data
   // go into the new one.
   if (leftover) ::DestroyWindow(pathWindow);
@@ -94,20 +76,10 @@ int RunDialog() {
   if (!dialog.Create(IDD_SKINNED_TEST)) return 3;
   dialog.ShowWindow(SW_SHOWNOACTIVATE);
   ReportReady(dialog);
-  HANDLE reader = ::CreateThread(nullptr, 0, ReadCommands,
-                                 reinterpret_cast<LPVOID>(static_cast<ULONG_PTR>(::GetCurrentThreadId())), 0, nullptr);
-  MSG message;
-  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (!message.hwnd && message.message == kCommandQuit) break;
-    if (!message.hwnd && message.message == kCommandReload) {
-      Reload(dialog);
-      continue;
-    }
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
+  uikittest::RunHostCommands([&](const std::string& line) {
+    if (line.rfind("reload", 0) == 0) Reload(dialog);
+  });
   dialog.DestroyWindow();
-  if (reader) ::CloseHandle(reader);
   return 0;
 }
 

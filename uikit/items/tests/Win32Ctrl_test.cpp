@@ -133,7 +133,7 @@ TEST_F(Win32Ctrl, TypesCompareExactlyAndFallBackToTheToolkit) {
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->GetFillColor(), RGB(255, 0, 0));
 
-  for (const char* type : {"Toolkit_probe", "Test_Edit", "test_edit ", "button", ""}) {
+  for (const char* type : {"Toolkit_probe", "Test_Edit", "test_edit ", "Button", ""}) {
     const std::string xml =
         std::string("<win32_ctrl width=\"30\" height=\"20\" ctrl_id=\"77\" ctrl_name=\"") + type + "\"/>";
     auto item = Load(xml.c_str());
