@@ -53,11 +53,9 @@ class ScanRoad : public ::testing::Test {
 
   // Runs the client staged as the main program; its output.
   std::wstring RunClient(const std::wstring& mode, const std::wstring& argument) {
-    const std::wstring out = folder_ / (L"scan_client_" + mode + L".out");
-    EXPECT_EQ(folder_.RunAs(L"e2e_scan_client.exe", L"Zynvg.exe",
-                            L"\"" + out + L"\" " + mode + L" \"" + argument + L"\"", kClientMs),
-              0u);
-    return zyne2e::ReadUtf8File(out);
+    std::wstring output;
+    EXPECT_EQ(folder_.RunScanClient(mode, argument, output, kClientMs), 0u);
+    return output;
   }
 
   ServiceFolder folder_;

@@ -4,6 +4,12 @@
 #include <iterator>
 #include <vector>
 
+#include <PipeSecurity.h>
+#include <RPScanner.h>
+#include <RouterMessage.h>
+
+#include <cstring>
+
 #include "InstalledService.h"
 #include "MonitorCheck.h"
 #include "Utf8Text.h"
@@ -15,7 +21,25 @@ namespace {
 
 constexpr DWORD kStartMs = 30000;
 
-bool PipeExists(const wchar_t* name) { return WaitNamedPipeW(name, 0) || GetLastError() == ERROR_SEM_TIMEOUT; }
+// The scan channel works: a request to the service's host endpoint comes back in its name (the
+// router serves its pipe and the host has registered). The request is one the host ignores from
+// a program outside the suite.
+bool HostAnswers() {
+  ZynKernelHandle pipe(CreateFileW(L"\\\\.\\pipe\\RPScanner", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                   SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+  DWORD mode = PIPE_READMODE_MESSAGE;
+  if (!pipe || !IsOwnedByPrivilegedAccount(pipe.Get()) || !SetNamedPipeHandleState(pipe.Get(), &mode, nullptr, nullptr))
+    return false;
+  RouterMessageHeader request = {};
+  request.word = RouterMakeWord(true, kCmdIsIdle, kRouterHeaderSize);
+  request.sequence = 1;
+  RouterSetName(request.name, kScannerHostName);
+  DWORD done = 0;
+  RouterMessageHeader reply = {};
+  return WriteFile(pipe.Get(), &request, sizeof(request), &done, nullptr) &&
+         ReadFile(pipe.Get(), &reply, sizeof(reply), &done, nullptr) && done >= kRouterHeaderSize &&
+         std::strcmp(reply.name, kScannerHostName) == 0;
+}
 
 bool SafeModeRuns() {
   return ZynKernelHandle(OpenMutexW(SYNCHRONIZE, FALSE, CMonitorCheck::kSafeModeMutex)).IsValid();
@@ -50,7 +74,7 @@ bool ServiceFolder::StartService(ServiceMode mode) {
 
 bool ServiceFolder::WaitUntilUp(bool (*running)()) {
   for (DWORD waited = 0; waited < kStartMs; waited += 100) {
-    if (running() && PipeExists(L"\\\\.\\pipe\\RPScanner")) return true;
+    if (running() && HostAnswers()) return true;
     if (m_service && WaitForSingleObject(m_service.Get(), 0) != WAIT_TIMEOUT) return false;
     Sleep(100);
   }
@@ -76,6 +100,15 @@ DWORD ServiceFolder::RunAs(const std::wstring& client, const std::wstring& role,
                            DWORD timeoutMs) const {
   if (!CopyFromBin(client, role)) return ~0u;
   return Run(role, arguments, timeoutMs);
+}
+
+DWORD ServiceFolder::RunScanClient(const std::wstring& mode, const std::wstring& argument, std::wstring& output,
+                                   DWORD timeoutMs) const {
+  const std::wstring out = *this / (L"scan_client_" + mode + L".out");
+  const DWORD code = RunAs(L"e2e_scan_client.exe", L"Zynvg.exe", L"\"" + out + L"\" " + mode + L" \"" + argument + L"\"",
+                           timeoutMs);
+  output = ReadUtf8File(out);
+  return code;
 }
 
 HANDLE ServiceFolder::StartAs(const std::wstring& client, const std::wstring& role,

@@ -22,7 +22,7 @@ class ServiceFolder : public zyntest::StagedFolder {
   ServiceFolder();
   ~ServiceFolder();
 
-  // Starts the service; false when it did not come up (running, with the scanner's pipe).
+  // Starts the service; false when it did not come up (running, its scan channel answering).
   bool StartService(ServiceMode mode = ServiceMode::kSafeMode);
   // Stops it with "SQ" 0 from a quit sender staged as the main program; false when it stayed.
   // An installed service is removed then (an automatic one would start with every new session).
@@ -31,6 +31,10 @@ class ServiceFolder : public zyntest::StagedFolder {
   // Runs a test client staged as `role` (for example Zynvg.exe); its exit code.
   DWORD RunAs(const std::wstring& client, const std::wstring& role, const std::wstring& arguments,
               DWORD timeoutMs) const;
+  // Runs the scan client staged as the main program (scan_client.cpp: OUT MODE ARGUMENT, its
+  // output "scan_client_<mode>.out" here); its exit code, and in `output` what it wrote.
+  DWORD RunScanClient(const std::wstring& mode, const std::wstring& argument, std::wstring& output,
+                      DWORD timeoutMs) const;
   // Starts one; the caller closes the handle.
   HANDLE StartAs(const std::wstring& client, const std::wstring& role, const std::wstring& arguments) const;
   // Writes setting.ini's [app] value of a settings key.

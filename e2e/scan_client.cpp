@@ -7,6 +7,9 @@
 //   PROGRESS <count>                  (progress records in all, at the end)
 //   PAUSED <a> <b>                    (records in all 300 ms and 1800 ms after the pause)
 //   SKIPPED <path>                    (the object skipped)
+//   STOPPED <ms>                      (from the stop until IsScanning answers 0)
+//   SCANNING <answer>                 (IsScanning asked once more after that)
+//   READY                             (gated: the host answers; the client waits for OUT.go)
 //   RESULT <state>|<path>|<threat>    (command 19: one per file of the list task)
 //   ELAPSED <ms>                      (from the task's request to its end: the idle state)
 //
@@ -18,6 +21,10 @@
 //   scan_client.exe OUT stop FOLDER        a custom scan paused at its first record, then stopped
 //   scan_client.exe OUT skip FOLDER        a custom scan that skips, shortly after the first
 //                                          archive member it hears of, the object being read
+//   scan_client.exe OUT stopnow FOLDER     a custom scan stopped (Stop) at the first archive member
+//   scan_client.exe OUT stopall FOLDER     the same with StopAll
+//   scan_client.exe OUT gated FOLDER       connects, says READY once the host answers, and runs a
+//                                          custom scan of the folder once the file OUT.go exists
 //   scan_client.exe OUT hang FOLDER        starts a custom scan of the folder and waits to be killed
 #include <RPScannerProxy.h>
 #include <afxmt.h>
@@ -76,6 +83,8 @@ class CScanLog : public I_RPScannerCallback {
   }
 
   bool WaitDone(DWORD timeoutMs) { return WaitForSingleObject(m_done.Get(), timeoutMs) == WAIT_OBJECT_0; }
+  // The task has ended as the host's answers tell (no state event may come for it).
+  void MarkDone() { SetEvent(m_done.Get()); }
   bool WaitFirstRecord(DWORD timeoutMs) { return WaitForSingleObject(m_first.Get(), timeoutMs) == WAIT_OBJECT_0; }
   // The path of the first record of an archive member; empty when none came in time.
   std::wstring WaitMemberPath(DWORD timeoutMs) {
@@ -126,6 +135,18 @@ void ControlScan(const std::wstring& mode, CScanLog& log, CRPScanner_Proxy& scan
     Sleep(kSkipDelayMs);  // the engine is on the next object by then
     scanner.SkipFile(path.c_str());
     log.Log(L"SKIPPED " + path);
+  } else if (mode == L"stopnow" || mode == L"stopall") {
+    log.WaitMemberPath(kTaskMs);
+    const ULONGLONG stopped = GetTickCount64();
+    if (mode == L"stopnow")
+      scanner.Stop();
+    else
+      scanner.StopAll();
+    // The host's answers say when the scan has ended (a stop-all drops the state events).
+    while (scanner.IsScanning() != 0 && GetTickCount64() - stopped < kTaskMs) Sleep(100);
+    log.Log(L"STOPPED " + std::to_wstring(GetTickCount64() - stopped));
+    log.Log(L"SCANNING " + std::to_wstring(scanner.IsScanning()));
+    log.MarkDone();
   }
 }
 
@@ -154,6 +175,17 @@ int wmain(int argc, wchar_t** argv) {
     } else if (mode == L"full") {
       scanner.StartScan(2);
     } else {
+      if (mode == L"gated") {
+        // The service's process id comes back once the host answers (router codes until then).
+        for (DWORD pid = 0; (pid == 0 || pid >= 0xC0000000u) && GetTickCount64() - requested < kTaskMs;) {
+          pid = static_cast<DWORD>(scanner.GetServicePid());
+          if (pid == 0 || pid >= 0xC0000000u) Sleep(100);
+        }
+        log.Log(L"READY");
+        const std::wstring go = std::wstring(argv[1]) + L".go";
+        while (GetFileAttributesW(go.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount64() - requested < kTaskMs)
+          Sleep(100);
+      }
       scanner.AddScanPath(argv[3]);
       scanner.StartScan(3);
       ControlScan(mode, log, scanner);

@@ -209,8 +209,9 @@ void CPipeChannel::RunWriter() {
 }
 
 bool CPipeChannel::OpenPipe() {
+  // The server may identify this end but never act as it.
   m_pipe.Reset(CreateFileW(m_szPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_OVERLAPPED, nullptr));
+                           FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
   if (m_pipe.IsValid() && !m_peers.AcceptsPipePeer(m_pipe.Get(), false))
     m_pipe.Reset();
   return m_pipe.IsValid();

@@ -87,10 +87,30 @@ bool CPipeSecurity::IsOwnOwner(HANDLE pipe) const {
          owner != nullptr && EqualSid(owner, expected);
 }
 
-bool IsOwnedByPrivilegedAccount(HANDLE object) {
+namespace {
+
+// Whether the object's owner passes `accepted`; false when the owner cannot be read.
+template <typename Accepted>
+bool OwnerPasses(HANDLE object, SE_OBJECT_TYPE type, Accepted accepted) {
   PSID owner = nullptr;
   LocalMemory descriptor;
-  return GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+  return GetSecurityInfo(object, type, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
                          &descriptor.memory) == ERROR_SUCCESS &&
-         (OwnerIs(owner, WinLocalSystemSid) || OwnerIs(owner, WinBuiltinAdministratorsSid));
+         owner != nullptr && accepted(owner);
+}
+
+bool IsPrivileged(PSID owner) { return OwnerIs(owner, WinLocalSystemSid) || OwnerIs(owner, WinBuiltinAdministratorsSid); }
+
+}  // namespace
+
+bool IsOwnedByPrivilegedAccount(HANDLE object, SE_OBJECT_TYPE type) { return OwnerPasses(object, type, IsPrivileged); }
+
+bool IsOwnedByThisOrPrivilegedAccount(HANDLE file) {
+  static const std::wstring self = TokenUserSid();
+  return OwnerPasses(file, SE_FILE_OBJECT, [](PSID owner) {
+    if (IsPrivileged(owner)) return true;
+    LocalMemory text;
+    return ConvertSidToStringSidW(owner, reinterpret_cast<LPWSTR*>(&text.memory)) && !self.empty() &&
+           self == static_cast<LPCWSTR>(text.memory);
+  });
 }

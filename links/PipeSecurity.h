@@ -1,4 +1,4 @@
-// The rights of the named pipes the suite creates, and who owns a pipe.
+// The rights of the named pipes the suite creates, and who owns a pipe (or a file).
 //
 // A server end is created with an explicit owner: LocalSystem in the service, the Administrators
 // group in an elevated process (the "/safemode" body), the user otherwise. Whoever creates a pipe
@@ -9,6 +9,7 @@
 #pragma once
 
 #include <windows.h>
+#include <accctrl.h>
 
 class CPipeSecurity {
  public:
@@ -40,5 +41,9 @@ class CPipeSecurity {
 // The owner this process gives the pipes it creates, as a SID string: LocalSystem (S-1-5-18), the
 // Administrators (S-1-5-32-544) in an elevated process, or the user.
 const wchar_t* OwnOwnerSid();
-// True when the owner of the kernel object (a pipe end) is LocalSystem or the Administrators.
-bool IsOwnedByPrivilegedAccount(HANDLE object);
+// True when the owner of the object is LocalSystem or the Administrators: a kernel object (a pipe
+// end), or with SE_FILE_OBJECT a file or folder held open with READ_CONTROL.
+bool IsOwnedByPrivilegedAccount(HANDLE object, SE_OBJECT_TYPE type = SE_KERNEL_OBJECT);
+// The same for a file or folder, its owner being also taken when it is the user this process runs
+// as (LocalSystem in the service): what no other standard user can have made.
+bool IsOwnedByThisOrPrivilegedAccount(HANDLE file);

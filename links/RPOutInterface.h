@@ -46,4 +46,8 @@ class I_RPOutInterface {
   virtual void FreeString(CString* item) = 0;
   virtual BOOL KillFile(LPCWSTR path) = 0;
   virtual BOOL IsInArfpList(const CString& object, const CString& threat) = 0;
+  // AddQuarantine for a file the caller holds open for reading: the copy is what the handle
+  // reads, and `path` (the scanned one) is its former place.
+  virtual CString* AddQuarantineFile(HANDLE file, LPCWSTR path, LPCWSTR source, LPCWSTR threat,
+                                     DWORD* failureCode) = 0;
 };

@@ -3,9 +3,13 @@
 #include <cstring>
 #include <new>
 
+#include "PipeSecurity.h"
+
 namespace {
 
 constexpr DWORD kReconnectDelay = 50;
+constexpr DWORD kRefusedServerDelay = 1000;  // a pipe that someone else serves is tried less often
+constexpr DWORD kRegisterAgainDelay = 500;   // a refused name is asked for again, until it is free
 constexpr DWORD kStopWait = 500;
 constexpr DWORD kWorkerPoll = 100;
 
@@ -87,15 +91,23 @@ void CRouterClient::DropConnection() {
   m_pipe.reset();
 }
 
+// The server may only identify this end, never act as it; and only the router, whose pipe a
+// privileged account owns, is talked to: a pipe someone else created first is left unused.
 uint32_t CRouterClient::Connect() {
   DropConnection();
   HANDLE handle = CreateFileA(m_pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+                              OPEN_EXISTING,
+                              FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                              nullptr);
   if (handle == INVALID_HANDLE_VALUE) return GetLastError();
   PipeRef pipe(new (std::nothrow) ZynKernelHandle(handle));
   if (!pipe) {
     CloseHandle(handle);
     return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  if (!IsOwnedByPrivilegedAccount(handle)) {
+    m_refusedServer = true;
+    return ERROR_ACCESS_DENIED;
   }
   DWORD mode = PIPE_READMODE_MESSAGE;
   if (!SetNamedPipeHandleState(handle, &mode, nullptr, nullptr)) return 0;
@@ -106,11 +118,32 @@ uint32_t CRouterClient::Connect() {
   m_receive.Clear();
   InterlockedIncrement(&m_generation);
   InterlockedExchange(&m_connected, 1);
+  Register();
+  return 0;
+}
+
+// Fire-and-forget; the router's answer names what this connection holds (see DeliverReply).
+void CRouterClient::Register() {
+  m_registrationSequence = NextSequence();
+  m_registerAgainAt = 0;
   char name[kRouterNameSize];
   RouterSetName(name, m_ownName.c_str());
-  SendMessage("", kRouterCommandRegister, name, kRouterNameSize, 0, nullptr, nullptr, nullptr,
-              nullptr);
-  return 0;
+  const char router[kRouterNameSize] = {};  // the router itself: the empty name
+  CIOVec message;
+  if (BuildMessage(message, RouterMakeWord(true, kRouterCommandRegister, kRouterHeaderSize + kRouterNameSize),
+                   m_registrationSequence, router, name, kRouterNameSize))
+    WriteWhole(message);
+}
+
+// On the reader thread: a name refused because another connection still held it is asked for
+// again, so that the endpoint holds it as soon as it is free.
+void CRouterClient::OnRegistrationAnswer(const RouterMessageHeader& header) {
+  if (RouterNameLength(header.name) == 0) m_registerAgainAt = GetTickCount() + kRegisterAgainDelay;
+}
+
+void CRouterClient::RegisterAgainWhenDue() {
+  if (m_registerAgainAt != 0 && m_connected && static_cast<LONG>(GetTickCount() - m_registerAgainAt) >= 0)
+    Register();
 }
 
 uint32_t CRouterClient::NextSequence() {
@@ -221,7 +254,8 @@ void CRouterClient::ReaderLoop() {
   while (m_running) {
     PipeRef pipe = m_connected ? CurrentPipe() : PipeRef();
     if (!pipe) {
-      Sleep(kReconnectDelay);
+      Sleep(m_refusedServer ? kRefusedServerDelay : kReconnectDelay);
+      m_refusedServer = false;
       if (m_running) Connect();
       continue;
     }
@@ -250,6 +284,7 @@ bool CRouterClient::ReadOnce(const PipeRef& pipe) {
   while (!m_readDone) {
     SleepEx(kReconnectDelay, TRUE);
     if (!m_running && !m_readDone) CancelIo(pipe->Get());
+    if (!m_readDone) RegisterAgainWhenDue();
   }
   if (m_readError != ERROR_SUCCESS && m_readError != ERROR_MORE_DATA) return false;
   m_receive.SetSize(m_receive.Size() + m_readBytes);
@@ -275,7 +310,10 @@ void CRouterClient::Dispatch(const RouterMessageHeader& header, const uint8_t* b
                              uint32_t length) {
   if (!RouterHasMagic(header.word)) return;
   if (!RouterIsRequest(header.word)) {
-    DeliverReply(header, body, length);
+    if (RouterCommandOf(header.word) == kRouterCommandRegister && header.sequence == m_registrationSequence)
+      OnRegistrationAnswer(header);
+    else
+      DeliverReply(header, body, length);
     return;
   }
   HandlerEntry entry = {};

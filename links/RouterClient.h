@@ -108,6 +108,9 @@ class CRouterClient {
   typedef std::shared_ptr<ZynKernelHandle> PipeRef;
 
   uint32_t Connect();
+  void Register();
+  void OnRegistrationAnswer(const RouterMessageHeader& header);
+  void RegisterAgainWhenDue();
   void Shutdown();
   PipeRef CurrentPipe();
   void DropConnection();
@@ -152,6 +155,11 @@ class CRouterClient {
   volatile LONG m_sequence;
   volatile LONG m_calls = 0;  // sends in progress, which the shut-down waits for
   bool m_readDone = false;
+  bool m_refusedServer = false;  // the reader's: the pipe's owner was not the router's
+  // The reader's: the sequence of the last registration, and when a refused one is asked again
+  // (0: not due).
+  volatile uint32_t m_registrationSequence = 0;
+  DWORD m_registerAgainAt = 0;
   DWORD m_readError = 0;
   DWORD m_readBytes = 0;
   std::string m_pipeName;

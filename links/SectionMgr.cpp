@@ -18,12 +18,18 @@ CSectionMgr::CSectionMgr(LPCWSTR folderName) : m_folderName(folderName) {}
 
 CSectionMgr::~CSectionMgr() { Close(); }
 
-BOOL CSectionMgr::PrepareStoreFolder(LPCWSTR name, CString& path) {
+CString CSectionMgr::StoreFolderPath(LPCWSTR name) {
   WCHAR windows[MAX_PATH] = {};
   const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
   if (length < 3 || length >= MAX_PATH)
+    return CString();
+  return CString(windows, 3) + CString(name).Left(kMaxFolderNameChars);
+}
+
+BOOL CSectionMgr::PrepareStoreFolder(LPCWSTR name, CString& path) {
+  path = StoreFolderPath(name);
+  if (path.IsEmpty())
     return FALSE;
-  path = CString(windows, 3) + CString(name).Left(kMaxFolderNameChars);
   DWORD attributes = GetFileAttributesW(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);

@@ -16,6 +16,8 @@ class CSectionMgr {
   // Makes <Windows drive>\<name> a folder (replacing a file of that name) with the hidden and
   // system attributes; 0 when the folder could not be created.
   static BOOL PrepareStoreFolder(LPCWSTR name, CString& path);
+  // <Windows drive>\<name>; empty when the Windows folder cannot be told.
+  static CString StoreFolderPath(LPCWSTR name);
   BOOL Open();
   void Close();
   // The number of items in the store, opening it first when needed; 0 without a store.
@@ -24,6 +26,8 @@ class CSectionMgr {
   static CString GetViewerExePath();
 
  protected:
+  const CString& FolderName() const { return m_folderName; }
+
   DWORD m_hStore = 0;
   CString m_strFolder;
   CString m_strStoreFolder;

@@ -1,5 +1,5 @@
-// Stowbin.dll, the maker's quarantine store, as the suite imports it: ordinals 1 to 8 and one
-// decorated name. Every call is stdcall and takes and returns 32-bit values; texts are
+// Stowbin.dll, the maker's quarantine store, as the suite imports it: ordinals 1 to 8 and 10, and
+// one decorated name. Every call is stdcall and takes and returns 32-bit values; texts are
 // NUL-terminated UTF-16. Handles are opaque, 0 means none.
 #pragma once
 
@@ -22,7 +22,11 @@ STOWBIN_API void WINAPI SB_CloseStore(DWORD store);
 // @3: takes a copy of the file named by the record's former path; on success the record's first
 // 36 bytes and its store name are filled. 0 on failure with the last error set (112: disk full).
 STOWBIN_API BOOL WINAPI SB_AddItem(QuarantineRecord* record, DWORD store);
-// @4: writes the item's original content to the destination and removes it from the store.
+// @10: the same for a file the caller holds open for reading (the record's former path names it
+// for a later restore): the copy is what the handle reads.
+STOWBIN_API BOOL WINAPI SB_AddItemFromFile(QuarantineRecord* record, HANDLE file, DWORD store);
+// @4: writes the item's original content to the destination and removes it from the store. A
+// destination under a reparse point a user could have made is refused (ERROR_CANT_ACCESS_FILE).
 STOWBIN_API BOOL WINAPI SB_RestoreItem(LPCWSTR storeName, LPCWSTR destination, DWORD store);
 // @5: a snapshot of the store's items to walk; 0 when there is nothing to walk.
 STOWBIN_API DWORD WINAPI SB_FindFirstItem(DWORD store);

@@ -42,6 +42,7 @@ class CVGOutImpl : public I_RPOutInterface {
   void FreeString(CString*) override {}
   BOOL KillFile(LPCWSTR) override { return FALSE; }
   BOOL IsInArfpList(const CString&, const CString&) override { return TRUE; }
+  CString* AddQuarantineFile(HANDLE, LPCWSTR, LPCWSTR, LPCWSTR, DWORD*) override { return nullptr; }
 
  private:
   CWListOutput m_wlist{L"ZynVG"};  // unloads the library when the output goes

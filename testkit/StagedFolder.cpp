@@ -1,5 +1,6 @@
 #include "StagedFolder.h"
 
+#include "FileLinks.h"
 #include "TestFiles.h"
 #include "ZynHandle.h"
 
@@ -91,6 +92,11 @@ void DeleteTree(const std::wstring& folder) {
   // The long-path form, so that folders nested beyond MAX_PATH go too.
   std::wstring base = folder.compare(0, 4, L"\\\\?\\") == 0 ? folder : L"\\\\?\\" + folder;
   if (!base.empty() && base.back() == L'\\') base.pop_back();
+  const DWORD attributes = GetFileAttributesW(base.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    RemoveFolderLink(base);  // the link, never what it points to
+    return;
+  }
   WIN32_FIND_DATAW found;
   HANDLE find = FindFirstFileW((base + L"\\*").c_str(), &found);
   if (find != INVALID_HANDLE_VALUE) {
@@ -98,7 +104,7 @@ void DeleteTree(const std::wstring& folder) {
       const std::wstring name = found.cFileName;
       if (name == L"." || name == L"..") continue;
       const std::wstring child = base + L'\\' + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
         DeleteTree(child);
       } else {
         SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -69,7 +69,7 @@ std::vector<std::wstring> ProgramFolderFiles();
 // for it; its exit code, ~0u when it did not start.
 DWORD RunInheriting(const std::wstring& program, const std::wstring& arguments);
 
-// Deletes a folder and everything below it.
+// Deletes a folder and everything below it; links inside are removed, never followed.
 void DeleteTree(const std::wstring& folder);
 
 }  // namespace zyntest

@@ -1,6 +1,8 @@
 // The router client library talking to router_peer.exe, another process, through the real
-// Router.dll: registration, replies and their callbacks, time-outs, the handler-not-found reply,
-// absent endpoints, the router restarting and a client destroyed while a send waits.
+// Router.dll in a program folder of its own (the peer staged as Zynvg.exe, a program the router
+// takes registrations from): registration, replies and their callbacks, time-outs, the
+// handler-not-found reply, absent endpoints, the router restarting and a client destroyed while
+// a send waits.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -19,11 +21,13 @@ std::string UniquePipe(const char* tag) {
          std::to_string(GetCurrentProcessId());
 }
 
-// router_peer.exe serving as endpoint `name`; ended when the object goes.
+// router_peer.exe, staged as Zynvg.exe, serving as endpoint `name`; ended when the object goes.
 class PeerProcess {
  public:
   PeerProcess(const std::string& pipe, const char* name) {
-    std::wstring commandLine = L"\"" + zyntest::BinFolder() + L"router_peer.exe\" " +
+    CopyFileW((zyntest::BinFolder() + L"router_peer.exe").c_str(), (zyntest::BinFolder() + L"Zynvg.exe").c_str(),
+              FALSE);
+    std::wstring commandLine = L"\"" + zyntest::BinFolder() + L"Zynvg.exe\" " +
                                std::wstring(pipe.begin(), pipe.end()) + L" " +
                                std::wstring(name, name + std::strlen(name));
     STARTUPINFOW startup = {};
@@ -223,6 +227,34 @@ TEST_F(RouterTest, FirstHandlerOfACommandStaysAndANullHandlerRemovesIt) {
   EXPECT_EQ(RouterSendAndWait(nullptr, "Peer", 2, nullptr, 0, &reply, nullptr), kRouterNullClient);
 }
 
+// Whose answer comes back for a request to `name` on command 40 ("A" or "B"; empty for none).
+std::string AnswerOf(CRouterClient* client, const char* name) {
+  CIOVec reply;
+  if (RouterSendAndWait(client, name, 40, nullptr, 0, &reply, nullptr) != kRouterOk) return std::string();
+  return std::string(reinterpret_cast<const char*>(reply.Data()), reply.Size());
+}
+
+// The router refuses a name that a live connection holds; the refused client asks again until
+// it is free, and then holds it.
+TEST_F(RouterTest, ARefusedNameIsAskedForAgainAndTakenOnceItIsFree) {
+  CRouterClient* first = nullptr;
+  CRouterClient* second = nullptr;
+  ASSERT_EQ(RouterCreate(&first, m_pipe.c_str(), "Twin"), kRouterOk);
+  RouterRegisterHandler(first, 40, AnswerA, nullptr);
+  ASSERT_TRUE(AwaitEndpoint(m_client, "Twin"));
+  ASSERT_EQ(RouterCreate(&second, m_pipe.c_str(), "Twin"), kRouterOk);
+  RouterRegisterHandler(second, 40, AnswerB, nullptr);
+  for (int round = 0; round < 10; ++round) EXPECT_EQ(AnswerOf(m_client, "Twin"), "A");
+  RouterDestroy(first);
+  std::string answer;
+  for (int attempt = 0; attempt < 100 && answer != "B"; ++attempt) {
+    answer = AnswerOf(m_client, "Twin");
+    if (answer != "B") Sleep(50);
+  }
+  EXPECT_EQ(answer, "B");
+  RouterDestroy(second);
+}
+
 TEST_F(RouterTest, ReconnectsAndRegistersAgainAfterTheRouterRestarts) {
   volatile RouterSendProgress progress = {};
   uint32_t waited = 0;
@@ -266,3 +298,10 @@ TEST_F(RouterTest, DestroyWhileWaitingEndsTheWait) {
 }
 
 }  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const int staged = zyntest::RunInStagedFolder(argc, argv, {L"Router.dll", L"router_peer.exe"});
+  if (staged >= 0) return staged;
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

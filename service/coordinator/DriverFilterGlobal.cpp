@@ -264,7 +264,9 @@ void CDriverFilter_Global::WorkerStep() { m_protection.WorkerStep(m_EngineOption
 
 void CDriverFilter_Global::MonitorProcesses() { m_protection.MonitorProcesses(m_bProtectionStarted != FALSE); }
 
-bool CDriverFilter_Global::IsScanning() { return m_pRPScanner && m_pRPScanner->IsScanning() != 0; }
+bool CDriverFilter_Global::IsScanning() { return ScanningState() != 0; }
+
+DWORD CDriverFilter_Global::ScanningState() { return m_pRPScanner ? m_pRPScanner->IsScanning() : 0; }
 
 bool CDriverFilter_Global::IsOnline() { return IsInternetConnected() != FALSE; }
 

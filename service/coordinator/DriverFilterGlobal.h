@@ -89,7 +89,8 @@ class CDriverFilter_Global : public COnAccessCommunication,
   void ReloadOptions() override;
 
   // True while an on-demand scan runs (the idle limit waits for it).
-  bool IsScanning() override;
+  bool IsScanning();
+  DWORD ScanningState() override;
   // Set by "SQ" and OnExiting; ends the service loop and the threads.
   HANDLE GetStopEvent() const { return m_hStopEvent.Get(); }
   CRPOutImpl* GetRPOut() const { return m_pRPOut.get(); }

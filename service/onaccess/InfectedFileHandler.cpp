@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ProtectionFlags.h"
+#include "ScannedFile.h"
 #include "OnAccessCheck.h"
 #include "ThreatNames.h"
 
@@ -16,15 +17,6 @@ constexpr wchar_t kDeleted[] = L"文件已删除";
 constexpr wchar_t kAccessDenied[] = L"访问被拒绝";
 constexpr wchar_t kQuarantineFailed[] = L"隔离失败";
 
-
-bool FileExists(LPCWSTR path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
-
-// Deletes the file, with the forced-delete library when the plain deletion leaves it.
-void DeleteFileHard(I_RPOutInterface& out, LPCWSTR path) {
-  SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(path);
-  if (FileExists(path)) out.KillFile(path);
-}
 
 void SetState(const FileStateRef& state, LONG value) {
   if (state) InterlockedExchange(&state->state, value);
@@ -125,28 +117,43 @@ BOOL CInfectedFileHandler::OnHandleInfectFile(InfectedItem& item) {
   if (item.state) InterlockedCompareExchange(&item.state->state, kFileInfected, kFileCloudPending);
   LPCWSTR outcome = kAccessDenied;
   if (AutoHandles(item.sync, item.path)) {
-    if (!FileExists(item.path)) return FALSE;
-    outcome = Quarantine(item);
+    if (!CScannedFile::Exists(item.path)) return FALSE;
+    outcome = Handle(item.path, item.threat, kCleaned, item.state);
+    if (outcome == nullptr) return FALSE;
   }
   OnHandleInfectFileResult(item.path, item.threat, outcome);
   return TRUE;
 }
 
-// The quarantine copy first, then disinfection or deletion; the copy comes back out of the
-// store when the file stays.
-LPCWSTR CInfectedFileHandler::Quarantine(InfectedItem& item) {
-  CScanContext& worker = m_check.WorkerContext();
-  worker.ResetHead(item.path);
-  if (!worker.AddQuarantineOnce(item.threat)) return kQuarantineFailed;
-  if (IsWin32ThreatName(item.threat) && Disinfect(item)) {
-    SetState(item.state, kFileClean);
-    m_env.driver.InvalidateCacheEntryOfFile(item.path);
-    worker.Release();  // the copy stays in the store as a backup
-    return kCleaned;
+LPCWSTR CInfectedFileHandler::Handle(const CString& path, LPCWSTR threat, LPCWSTR cleaned, const FileStateRef& state) {
+  CScannedFile file(path);
+  switch (file.Open()) {
+    case CScannedFile::kMissing:
+      return nullptr;
+    case CScannedFile::kElsewhere:  // not the object that was scanned: left alone, its access denied
+      return kAccessDenied;
+    case CScannedFile::kInUse:  // nothing can read it: no copy, so nothing more
+      return kQuarantineFailed;
+    default:
+      break;
   }
-  if (m_env.options.deleteInfected) DeleteFileHard(*m_env.out, item.path);
+  CScanContext& worker = m_check.WorkerContext();
+  worker.ResetHead(path);
+  worker.HoldFile(file.Handle());
+  if (!worker.AddQuarantineOnce(threat)) {
+    worker.Release();
+    return kQuarantineFailed;
+  }
+  if (IsWin32ThreatName(threat) && file.CanWrite() && Disinfect(file)) {
+    SetState(state, kFileClean);
+    m_env.driver.InvalidateCacheEntryOfFile(path);
+    worker.Release();  // the copy stays in the store as a backup
+    return cleaned;
+  }
+  if (m_env.options.deleteInfected) Delete(file);
+  file.Close();
   LPCWSTR outcome = kDeleted;
-  if (FileExists(item.path)) {
+  if (CScannedFile::Exists(path)) {
     worker.TakeQuarantineBack();
     outcome = kAccessDenied;
   }
@@ -154,35 +161,37 @@ LPCWSTR CInfectedFileHandler::Quarantine(InfectedItem& item) {
   return outcome;
 }
 
-bool CInfectedFileHandler::Disinfect(const InfectedItem& item) {
-  const DWORD attributes = GetFileAttributesW(item.path);
-  SetFileAttributesW(item.path, FILE_ATTRIBUTE_NORMAL);
+bool CInfectedFileHandler::Disinfect(CScannedFile& file) {
+  file.SetAttributes(FILE_ATTRIBUTE_NORMAL);  // given back when the file stays
+  CScanContext& worker = m_check.WorkerContext();
+  worker.SetHandlingCallbacks(false);  // WorkerScanCallback: "disinfect" for an infected file
   BDScanResult result = {kVerdictClean, 0, 0, _bstr_t()};
-  const BOOL scanned = m_check.WorkerContext().ScanFile(item.path, &result);
-  if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(item.path, attributes);
+  const BOOL scanned = worker.ScanHandle(file.Handle(), file.Path(), &result);
   return scanned && (result.verdict == kVerdictClean || result.verdict == kVerdictCleaned);
 }
 
-void CInfectedFileHandler::HandleQueuedInfection(const BDScanResult& result) {
+void CInfectedFileHandler::Delete(CScannedFile& file) {
+  if (file.Delete()) return;
+  file.Close();
+  const CString& path = file.Path();
+  if (CScannedFile::Exists(path) && CScannedFile::IsFolderDirect(path)) m_env.out->KillFile(path);
+}
+
+void CInfectedFileHandler::HandleQueuedInfection(const BDScanResult& result, const FileStateRef& state) {
   if (result.threatName.length() == 0) return;
   CScanContext& worker = m_check.WorkerContext();
-  const LPCWSTR path = worker.m_szPath;
+  const CString path = worker.m_strPath;
+  const LONG sync = worker.m_bSync;
+  const CString threat = static_cast<const wchar_t*>(result.threatName);
   LPCWSTR outcome = kDeleted;
-  if (FileExists(path)) {
-    if (result.verdict == kVerdictCleaned) {
-      outcome = kVirusCleaned;
-    } else {
-      if (AutoHandles(worker.m_bSync, path) && m_env.options.deleteInfected) {
-        worker.AddQuarantineOnce(result.threatName);
-        DeleteFileHard(*m_env.out, path);
-      }
-      if (FileExists(path)) {
-        worker.TakeQuarantineBack();
-        outcome = kAccessDenied;
-      }
+  if (CScannedFile::Exists(path)) {
+    outcome = kAccessDenied;
+    if (AutoHandles(sync, path)) {
+      outcome = Handle(path, threat, kVirusCleaned, state);
+      if (outcome == nullptr) outcome = kDeleted;
     }
   }
-  OnHandleInfectFileResult(path, result.threatName, outcome);
+  OnHandleInfectFileResult(path, threat, outcome);
 }
 
 void CInfectedFileHandler::OnHandleInfectFileResult(LPCWSTR path, LPCWSTR threat, LPCWSTR outcome) {
@@ -190,19 +199,13 @@ void CInfectedFileHandler::OnHandleInfectFileResult(LPCWSTR path, LPCWSTR threat
   m_env.sender.ReportInfection(path, threat, outcome);
 }
 
+// The file is left alone during the scan: what is done to it is done afterwards, through a handle
+// of its own (HandleQueuedInfection).
 void CInfectedFileHandler::QueuedScanCallback(BDEngineResult* result, int* answer, void* context) {
   *answer = 0;
   if (!IsThreatVerdict(result->verdict)) return;
-  CScanContext& worker = *static_cast<CScanContext*>(context);
-  const OnAccessOptions& options = worker.Env().options;
-  worker.CheckWhiteList(result);
-  if (worker.m_bWhite || (worker.m_bOnline && worker.m_bNeedsCloud) || !options.autoHandle || worker.m_bSync ||
-      IsOnCdRom(worker.m_szPath) || !IsWin32ThreatName(result->threat)) {
-    *answer = kAnswerLeave;
-    return;
-  }
-  worker.AddQuarantineOnce(result->threat);
-  *answer = kAnswerDisinfect;
+  static_cast<CScanContext*>(context)->CheckWhiteList(result);
+  *answer = kAnswerLeave;
 }
 
 void CInfectedFileHandler::DiscardAll() {

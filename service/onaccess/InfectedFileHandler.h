@@ -1,7 +1,9 @@
 // Infected-file handling: what happens to a file the on-access check found infected. The cloud
 // white list may clear it first; otherwise the web white list, a quarantine copy, disinfection
 // of "Win32." threats and deletion are tried in order, and every outcome goes to the real-time
-// protection log and to the main program ("ST").
+// protection log and to the main program ("ST"). The copy, the disinfection and the deletion go
+// through one handle on the file (CScannedFile), so that they reach the object that was scanned:
+// a path that leads elsewhere now (a folder replaced by a link) is left alone.
 #pragma once
 
 #include <afx.h>
@@ -15,6 +17,7 @@
 #include "OnAccessItems.h"
 
 class COnAccessCheck;
+class CScannedFile;
 struct BDScanResult;
 struct BDEngineResult;
 
@@ -30,8 +33,9 @@ class CInfectedFileHandler {
   void QueryNet(bool quitting);
   // 1 when the item was dealt with, 0 when it was dropped without a record.
   BOOL OnHandleInfectFile(InfectedItem& item);
-  // After the worker's own scan of a queued file found a threat (the worker context's head).
-  void HandleQueuedInfection(const BDScanResult& result);
+  // After the worker's own scan of a queued file found a threat (the worker context's head);
+  // `state` is the file's state in the cache.
+  void HandleQueuedInfection(const BDScanResult& result, const FileStateRef& state);
   void OnHandleInfectFileResult(LPCWSTR path, LPCWSTR threat, LPCWSTR outcome);
 
   // An infected file found by the worker's queued scans, waiting for the cloud.
@@ -48,8 +52,13 @@ class CInfectedFileHandler {
 
  private:
   void SendToCloud();
-  LPCWSTR Quarantine(InfectedItem& item);
-  bool Disinfect(const InfectedItem& item);
+  // The quarantine copy, then disinfection (`cleaned` is its outcome) or deletion, the copy coming
+  // back out of the store when the file stays; null when the file is gone already.
+  LPCWSTR Handle(const CString& path, LPCWSTR threat, LPCWSTR cleaned, const FileStateRef& state);
+  bool Disinfect(CScannedFile& file);
+  // Through the handle; a file held by another process without sharing deletion takes the
+  // forced delete when its folder is the one named.
+  void Delete(CScannedFile& file);
   bool AutoHandles(LONG sync, LPCWSTR path) const;
 
   OnAccessEnvironment& m_env;

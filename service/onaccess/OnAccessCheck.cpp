@@ -67,7 +67,9 @@ LONG COnAccessCheck::ApplyRules(ULONG threadIndex, ULONG processId, LPCWSTR path
   }
   if (!PassesFolderAndExtensionRules(path, flags)) return kOnAccessNoDecision;
   if (m_env.out != nullptr && m_env.out->IsPathInUserWhiteList(path)) return kOnAccessNoDecision;
-  if (m_env.host.IsScanning()) return kOnAccessNoDecision;
+  // Only an on-demand scan that has not reached its files yet holds the checks back: files
+  // written while a scan walks the disk are checked as ever.
+  if (m_env.host.ScanningState() == kScanningBeforeFiles) return kOnAccessNoDecision;
   if ((flags & (kFlRequestForced | kFlRequestSync)) && !g_bUserSwitchedOn && !m_env.options.gameMode)
     return SyncScan(context, path, file, flags);
   return CachedDecision(context, path, flags);

@@ -21,10 +21,14 @@ struct OnAccessOptions {
   volatile LONG gameMode = 0;              // key "48": no synchronous scans
 };
 
+constexpr DWORD kScanningBeforeFiles = 1;
+
 class IOnAccessHost {
  public:
   virtual ~IOnAccessHost() = default;
-  virtual bool IsScanning() = 0;    // an on-demand scan runs
+  // The scanner's IsScanning answer: 0 no on-demand scan, 1 one before its file phase (system
+  // areas, processes), 2 one walking the files.
+  virtual DWORD ScanningState() = 0;
   virtual bool IsOnline() = 0;      // the machine is connected
   virtual void WakeNetQuery() = 0;  // the net-query thread has items to ask about
 };

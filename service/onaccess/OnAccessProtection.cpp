@@ -1,8 +1,8 @@
 #include "OnAccessProtection.h"
 
-#include "ZynHandle.h"
-
 #include "ProtectionFlags.h"
+#include "ScannedFile.h"
+#include "ZynHandle.h"
 
 namespace {
 COnAccessProtection* volatile g_pActiveProtection = nullptr;
@@ -60,7 +60,6 @@ void COnAccessProtection::ScanQueuedFiles() {
   if (!m_check.IsScannerReady() || m_env.suspended) return;
   GatherScanQueues();
   if (m_ScanList.empty()) return;
-  m_check.WorkerContext().SetHandlingCallbacks(true);
   const bool online = m_env.host.IsOnline();
   while (!g_bProtectionOff && !m_env.suspended && !m_ScanList.empty()) {
     ScanQueueItem item = std::move(m_ScanList.front());
@@ -73,12 +72,14 @@ void COnAccessProtection::ScanQueuedFiles() {
 
 void COnAccessProtection::ScanQueuedFile(const ScanQueueItem& item, bool online) {
   CScanContext& worker = m_check.WorkerContext();
+  worker.SetHandlingCallbacks(true);  // the handling of a threat found may have changed them
   BDScanResult result = {kVerdictClean, 0, 0, _bstr_t()};
   worker.ResetHead(item.path);
   worker.m_bSync = item.sync;
   worker.m_bOnline = online;
-  ZynKernelHandle file(CreateFileW(item.path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ZynKernelHandle file(CreateFileW(CScannedFile::LongPathForm(item.path), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsValid() || !worker.ScanHandle(file.Get(), item.path, &result)) {
     // Looked at again at the file's next request.
     InterlockedExchange(&item.state->state, kFileUnknown);
@@ -100,7 +101,7 @@ void COnAccessProtection::ScanQueuedFile(const ScanQueueItem& item, bool online)
     const bool infected = threat && !worker.m_bWhite && result.verdict != kVerdictCleaned;
     InterlockedExchange(&item.state->state, infected ? kFileInfected : kFileClean);
     if (infected) m_env.driver.InvalidateCacheEntryOfFile(item.path);
-    if (!worker.m_bWhite) m_handler.HandleQueuedInfection(result);
+    if (!worker.m_bWhite) m_handler.HandleQueuedInfection(result, item.state);
   }
   worker.Release();
 }

@@ -1,7 +1,5 @@
 #include "ScanContext.h"
 
-#include <BoundedText.h>
-
 #include "InfectedFileHandler.h"
 
 namespace {
@@ -43,7 +41,7 @@ void CScanContext::SetResultCallback(BDResultCallback callback) {
 
 void CScanContext::ResetHead(LPCWSTR path) {
   Release();
-  CopyBoundedText(m_szPath, path);
+  m_strPath = path;
   m_hFile = nullptr;
   m_bSync = m_bOnline = m_bWhiteChecked = m_bWhite = m_bNeedsCloud = 0;
 }
@@ -55,14 +53,9 @@ void CScanContext::Release() {
 
 BOOL CScanContext::ScanHandle(HANDLE file, LPCWSTR path, BDScanResult* result) {
   if (file == nullptr || path == nullptr || m_pInstance == nullptr) return FALSE;
-  CopyBoundedText(m_szPath, path);
+  m_strPath = path;
   m_hFile = file;
   return m_pEngine->ScanHandle(m_pInstance, file, path, 0, result) == 0;
-}
-
-BOOL CScanContext::ScanFile(LPCWSTR path, BDScanResult* result) {
-  if (path == nullptr || m_pInstance == nullptr) return FALSE;
-  return m_pEngine->ScanFile(m_pInstance, path, nullptr, 0, result) == 0;
 }
 
 void CScanContext::CheckWhiteList(const BDEngineResult* result) {
@@ -73,7 +66,7 @@ void CScanContext::CheckWhiteList(const BDEngineResult* result) {
   if (out == nullptr) return;
   DWORD white = 0;
   DWORD cloud = 0;
-  m_QueryRecord = QueryRecordPtr(out->QueryLocalWList(m_env.cell, m_szPath, m_hFile, &white, &cloud, nullptr),
+  m_QueryRecord = QueryRecordPtr(out->QueryLocalWList(m_env.cell, m_strPath, m_hFile, &white, &cloud, nullptr),
                                  RPOutRelease{out});
   if (m_QueryRecord) {
     m_bWhite = white != 0;
@@ -87,10 +80,10 @@ void CScanContext::CheckWhiteList(const BDEngineResult* result) {
 BOOL CScanContext::AddQuarantineOnce(LPCWSTR threat) {
   if (m_QuarantineName) return TRUE;
   I_RPOutInterface* out = m_env.out;
-  if (out == nullptr) return FALSE;
+  if (out == nullptr || m_hFile == nullptr) return FALSE;
   DWORD failure = 0;
-  m_QuarantineName = QuarantineNamePtr(out->AddQuarantine(m_szPath, nullptr, 0, kQuarantineSource, threat, &failure),
-                                       RPOutRelease{out});
+  m_QuarantineName =
+      QuarantineNamePtr(out->AddQuarantineFile(m_hFile, m_strPath, kQuarantineSource, threat, &failure), RPOutRelease{out});
   return m_QuarantineName != nullptr;
 }
 

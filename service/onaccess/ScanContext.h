@@ -26,16 +26,17 @@ class CScanContext {
   // The worker's callback: QueuedScanCallback for its queued scans, else WorkerScanCallback.
   void SetHandlingCallbacks(bool queued);
 
-  // Clears the per-file head (releasing what it holds) and takes the path (259 characters).
+  // Clears the per-file head (releasing what it holds) and takes the path (whole).
   void ResetHead(LPCWSTR path = L"");
+  // The head's file is the one held open through `file` (what the quarantine copies).
+  void HoldFile(HANDLE file) { m_hFile = file; }
   // Frees the quarantine name and the query record held.
   void Release();
   BOOL ScanHandle(HANDLE file, LPCWSTR path, BDScanResult* result);
-  BOOL ScanFile(LPCWSTR path, BDScanResult* result);
   // Asks the local white list and the arfp list about the head's file, once per file.
   void CheckWhiteList(const BDEngineResult* result);
-  // Stores a copy of the head's file in the quarantine store unless one is held already; 1 when
-  // the context holds the copy's name.
+  // Stores a copy of the head's file (read through its handle) in the quarantine store unless one
+  // is held already; 1 when the context holds the copy's name.
   BOOL AddQuarantineOnce(LPCWSTR threat);
   // Takes the quarantine copy back out of the store.
   void TakeQuarantineBack();
@@ -53,7 +54,7 @@ class CScanContext {
   static void WorkerScanCallback(BDEngineResult* result, int* answer, void* context);
 
   // The per-file head.
-  WCHAR m_szPath[MAX_PATH] = {};
+  CString m_strPath;
   HANDLE m_hFile = nullptr;
   LONG m_bSync = 0;
   LONG m_bOnline = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 
 class IScanTaskEvents;
+struct BDScanResult;
 
 // Task states: 1 no engine instance yet, 2 instance created, 3 idle after a task, 4 a task runs,
 // 5 engine unavailable.
@@ -21,8 +22,9 @@ enum ScanTaskState : LONG {
 // Task commands without a walk, run through IScanTaskEvents::OnEvent.
 constexpr DWORD kTaskCloudCheck = 1001;
 constexpr DWORD kTaskPendingDeletes = 1002;
-// The list-handling task (scan type 4).
+// The list-handling task, and the scan type its objects are reported under.
 constexpr DWORD kTaskList = 3;
+constexpr int kListScanType = 4;
 
 class IZynScanner {
  public:
@@ -41,6 +43,11 @@ class IZynScanner {
   // Appends a path to the path queue (custom scan targets, listed files).
   virtual void AddPath(LPCWSTR path) = 0;
   virtual void SetClientPid(DWORD processId) = 0;
+  // The process whose user the task acts for; 0 when none was set.
+  virtual DWORD GetClientPid() const = 0;
+  // Scans a file held open with the task's engine instance, its objects reported to the events as
+  // the list task's (scan type 4); false without an engine or when the scan failed.
+  virtual bool ScanHandle(HANDLE file, LPCWSTR path, BDScanResult* result) = 0;
   virtual void Pause() = 0;
   virtual void Resume() = 0;
   virtual void Stop() = 0;

@@ -7,6 +7,7 @@
 
 #include "IZynScanner.h"
 #include "Md5ListFile.h"
+#include "ScannedFile.h"
 #include "ThreatNames.h"
 #include "SystemFunctions.h"
 #include "ToKillList.h"
@@ -32,11 +33,14 @@ constexpr int32_t kResultStoreFailed = -100;
 constexpr int32_t kResultDiskFull = -101;
 constexpr int32_t kResultTooLarge = -102;
 
+// No result is sent for a file whose handling a stop ended.
+constexpr int32_t kNoResult = INT32_MIN;
+
 // The engine's answers: leave the object, or disinfect it.
 constexpr int kAnswerLeave = 1;
 constexpr int kAnswerDisinfect = 2;
 
-bool FileExists(LPCWSTR path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+bool IsThreat(DWORD verdict) { return verdict == 3 || verdict == 4; }
 
 int32_t ResultOfStatus(DWORD status) {
   switch (status) {
@@ -57,8 +61,8 @@ std::unique_ptr<IScanListTasks> CreateScanListTasks(IScanListOwner& owner) {
   return std::make_unique<CScanListTasks>(owner, IsInternetConnected);
 }
 
-CScanListTasks::CScanListTasks(IScanListOwner& owner, std::function<BOOL()> isOnline)
-    : m_owner(owner), m_isOnline(std::move(isOnline)), m_quarantineStatus(kStatusOther) {}
+CScanListTasks::CScanListTasks(IScanListOwner& owner, std::function<BOOL()> isOnline, IListTaskSystem& system)
+    : m_owner(owner), m_isOnline(std::move(isOnline)), m_system(system), m_quarantineStatus(kStatusOther) {}
 
 CScanListTasks::~CScanListTasks() {
   ReleaseQuarantineName();
@@ -106,22 +110,69 @@ CString CScanListTasks::ThreatOf(const CString& path) {
   return found == m_threats.end() ? CString() : found->second;
 }
 
+// The walk leaves the engine's scan to this: the file is scanned through the handle it is acted on.
 bool CScanListTasks::BeforeFile(LPCWSTR path) {
   const CString threat = ThreatOf(path);
-  if (!Quarantine(path, threat)) {
-    m_owner.CurrentRecord().path[0] = L'\0';  // stopped: no result for this file
-    return true;
-  }
   FillFileRecord(path, threat, 0);
-  SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-  return IsArchiveName(path) || !IsWin32ThreatName(threat);
+  const int32_t result = HandleListedFile(path, threat);
+  if (result == kNoResult)
+    m_owner.CurrentRecord().path[0] = L'\0';  // stopped: no result for this file
+  else
+    m_owner.CurrentRecord().state = result;
+  return true;
 }
 
-bool CScanListTasks::Quarantine(const CString& path, const CString& threat) {
+bool CScanListTasks::MayAct(CScannedFile& file, int32_t& result, bool& forced) {
+  result = kResultKept;
+  forced = false;
+  if (!CScannedFile::Exists(file.Path())) {
+    result = kResultDeleted;
+    return false;
+  }
+  if (!m_system.UserMayDelete(m_owner.Tasks().GetClientPid(), file.Path())) return false;
+  switch (file.Open()) {
+    case CScannedFile::kMissing:
+      result = kResultDeleted;
+      return false;
+    case CScannedFile::kElsewhere:  // not the object the list names: left alone
+      return false;
+    case CScannedFile::kInUse:  // the engine cannot read it either
+      forced = true;
+      return false;
+    default:
+      break;
+  }
+  BDScanResult scanned = {0, 0, 0, _bstr_t()};
+  return m_owner.Tasks().ScanHandle(file.Handle(), file.Path(), &scanned) && IsThreat(scanned.verdict);
+}
+
+int32_t CScanListTasks::HandleListedFile(const CString& path, const CString& threat) {
   I_RPOutInterface* output = m_owner.Output();
-  if (!output) return true;
+  if (!output) return kResultStoreFailed;
+  CScannedFile file(path);
+  int32_t result = kResultKept;
+  bool forced = false;
+  if (!MayAct(file, result, forced)) return forced && ForcedDelete(path) ? kResultDeleted : result;
+  if (!Quarantine(file, threat)) return kNoResult;
+  if (!m_quarantineName) return ResultOfStatus(m_quarantineStatus);
+  // A "Win32." threat that is no archive is cleaned if the engine can: the copy stays.
+  if (!IsArchiveName(path) && IsWin32ThreatName(threat) && file.CanWrite()) {
+    file.SetAttributes(FILE_ATTRIBUTE_NORMAL);
+    BDScanResult cleaned = {0, 0, 0, _bstr_t()};
+    m_owner.Tasks().ScanHandle(file.Handle(), path, &cleaned);
+    const int32_t state = m_owner.CurrentRecord().state;  // the verdict ListObject recorded last
+    if (state == 1 || state == 2) return kResultDisinfected;
+  }
+  if (DeleteListedFile(file)) return kResultDeleted;
+  output->DeleteQuarantineItem(m_quarantineName);  // the file stays: its copy is taken back
+  return kResultKept;
+}
+
+bool CScanListTasks::Quarantine(CScannedFile& file, const CString& threat) {
+  I_RPOutInterface* output = m_owner.Output();
   for (int attempt = 0; attempt < kQuarantineAttempts; ++attempt) {
-    m_quarantineName = output->AddQuarantine(path, path, 0, kQuarantineSource, threat, &m_quarantineStatus);
+    m_quarantineName =
+        output->AddQuarantineFile(file.Handle(), file.Path(), kQuarantineSource, threat, &m_quarantineStatus);
     if (m_quarantineName || m_quarantineStatus != kStatusOther) break;
     if (!WaitUnlessStopped(kQuarantineRetryMs)) return false;
   }
@@ -146,40 +197,21 @@ void CScanListTasks::ListObject(const BDEngineResult& object, int* answer) {
 }
 
 bool CScanListTasks::AfterFile(LPCWSTR) {
-  if (m_owner.CurrentRecord().path[0] != L'\0') {
-    DecideListResult();
-    m_owner.SendFileResult();
-  }
+  if (m_owner.CurrentRecord().path[0] != L'\0') m_owner.SendFileResult();
   ReleaseQuarantineName();
   return true;
 }
 
-void CScanListTasks::DecideListResult() {
-  ScanProgressRecord& record = m_owner.CurrentRecord();
-  if (!m_quarantineName) {
-    record.state = ResultOfStatus(m_quarantineStatus);
-    return;
-  }
-  const CString path(record.path);
-  if (!FileExists(path)) {
-    record.state = kResultDeleted;
-  } else if (record.state == 1 || record.state == 2) {
-    record.state = kResultDisinfected;
-  } else if (DeleteListedFile(path)) {
-    record.state = kResultDeleted;
-  } else {
-    // The file stays: its quarantine copy is taken back.
-    m_owner.Output()->DeleteQuarantineItem(m_quarantineName);
-    record.state = kResultKept;
-  }
+bool CScanListTasks::DeleteListedFile(CScannedFile& file) {
+  if (file.Delete()) return !CScannedFile::Exists(file.Path());
+  file.Close();
+  return ForcedDelete(file.Path());
 }
 
-bool CScanListTasks::DeleteListedFile(const CString& path) {
-  DeleteFileW(path);
-  if (FileExists(path)) {
-    if (I_RPOutInterface* output = m_owner.Output()) output->KillFile(path);
-  }
-  return !FileExists(path);
+bool CScanListTasks::ForcedDelete(const CString& path) {
+  I_RPOutInterface* output = m_owner.Output();
+  if (output && CScannedFile::Exists(path) && CScannedFile::IsFolderDirect(path)) output->KillFile(path);
+  return !CScannedFile::Exists(path);
 }
 
 void CScanListTasks::ReleaseQuarantineName() {
@@ -197,8 +229,15 @@ int CScanListTasks::RunPendingDeletes() {
     paths.swap(m_deletions);
   }
   for (const CString& path : paths) {
-    const bool gone = DeleteListedFile(path);
-    FillFileRecord(path, ThreatOf(path), gone ? kResultDeleted : kResultKept);
+    CScannedFile file(path);
+    int32_t result = kResultKept;
+    bool forced = false;
+    if (MayAct(file, result, forced))
+      result = DeleteListedFile(file) ? kResultDeleted : kResultKept;
+    else if (forced && ForcedDelete(path))
+      result = kResultDeleted;
+    file.Close();
+    FillFileRecord(path, ThreatOf(path), static_cast<DWORD>(result));
     m_owner.SendFileResult();
   }
   return 0;

@@ -112,14 +112,22 @@ void CZynScanner::Resume() {
 }
 
 void CZynScanner::Stop() {
-  // The flag first: a paused task that wakes must see it.
+  // The flag first: a paused task that wakes must see it, and so must the walk once the engine
+  // has given up the object it is reading (an archive can hold a great deal).
   InterlockedExchange(&m_stop, 1);
   InterlockedExchange(&m_paused, 0);
   SetEvent(m_resumeEvent.Get());
+  if (State() == kTaskRunning && HasInstance()) m_engine->engine->Abort(m_engine->instance);
   KillPrecountThread();
 }
 
 LONG CZynScanner::GetState() const { return State(); }
+
+bool CZynScanner::ScanHandle(HANDLE file, LPCWSTR path, BDScanResult* result) {
+  if (!InstallEvents(m_events.GetEvents(), kListScanType)) return false;
+  m_engine->engine->ApplyOptions(m_engine->instance, &m_engine->pair);
+  return m_engine->engine->ScanHandle(m_engine->instance, file, path, 0, result) == 0;
+}
 
 void CZynScanner::WaitWhilePaused() {
   // A resume event left over from an earlier pause only sends the loop round once more.

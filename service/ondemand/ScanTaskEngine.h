@@ -57,6 +57,8 @@ class CZynScanner : public CScanTaskBase, public IProcessScanCallback, public IZ
   void ClearCommands() override;
   void AddPath(LPCWSTR path) override;
   void SetClientPid(DWORD processId) override;
+  DWORD GetClientPid() const override { return static_cast<DWORD>(m_clientPid); }
+  bool ScanHandle(HANDLE file, LPCWSTR path, BDScanResult* result) override;
   void Pause() override;
   void Resume() override;
   void Stop() override;

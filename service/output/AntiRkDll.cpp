@@ -67,7 +67,11 @@ BOOL CAntiRkDll::UnloadDriver() {
 void CAntiRkDll::KillFile(const CString& path) {
   if (DeleteFileW(path)) return;
   if (m_disabled || !IsLocalDrivePath(path)) return;
+  // The library takes an ANSI path: one the code page cannot carry whole (a character it has
+  // not, a length beyond MAX_PATH) would name another file, and is not handed over.
+  const std::string ansi = ToAnsiString(path);
+  if (ansi.size() >= MAX_PATH || CString(ansi.c_str()).Compare(path) != 0) return;
   if (!LoadDriver() || m_pKillFile == nullptr) return;
-  m_pKillFile(ToAnsiString(path).c_str(), 0, 0);
+  m_pKillFile(ansi.c_str(), 0, 0);
   Sleep(200);
 }

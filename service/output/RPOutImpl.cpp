@@ -109,11 +109,11 @@ DWORD CRPOutImpl::DeleteWhite(AVCacheCell* cell, const BYTE* keys, DWORD count) 
 
 BOOL CRPOutImpl::IsInWhiteCache(LPCWSTR path, HANDLE file) {
   if (path == nullptr || !m_pWhiteCache) return FALSE;
-  return m_pWhiteCache->Check(ToAnsiString(CString(path)).c_str(), file) == 1 ? TRUE : FALSE;
+  return m_pWhiteCache->Check(path, file) == 1 ? TRUE : FALSE;
 }
 
 BOOL CRPOutImpl::AddToWhiteCache(LPCWSTR path, HANDLE file) {
-  if (path != nullptr && m_pWhiteCache) m_pWhiteCache->Add(ToAnsiString(CString(path)).c_str(), file);
+  if (path != nullptr && m_pWhiteCache) m_pWhiteCache->Add(path, file);
   return FALSE;
 }
 
@@ -148,6 +148,16 @@ CString* CRPOutImpl::AddQuarantine(LPCWSTR path, LPCWSTR secondPath, DWORD numbe
   if (!m_pSectionMgr) return nullptr;
   CString name;
   const int result = m_pSectionMgr->Add(path, secondPath, number, source, threat, name);
+  if (result == CServiceSectionMgr::kAdded) return new CString(name);
+  if (failureCode != nullptr) *failureCode = QuarantineFailureCode(result);
+  return nullptr;
+}
+
+CString* CRPOutImpl::AddQuarantineFile(HANDLE file, LPCWSTR path, LPCWSTR source, LPCWSTR threat,
+                                       DWORD* failureCode) {
+  if (!m_pSectionMgr) return nullptr;
+  CString name;
+  const int result = m_pSectionMgr->AddFile(file, path, source, threat, name);
   if (result == CServiceSectionMgr::kAdded) return new CString(name);
   if (failureCode != nullptr) *failureCode = QuarantineFailureCode(result);
   return nullptr;

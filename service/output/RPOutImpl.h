@@ -46,6 +46,8 @@ class CRPOutImpl : public I_RPOutInterface {
   void FreeString(CString* item) override;
   BOOL KillFile(LPCWSTR path) override;
   BOOL IsInArfpList(const CString& object, const CString& threat) override;
+  CString* AddQuarantineFile(HANDLE file, LPCWSTR path, LPCWSTR source, LPCWSTR threat,
+                             DWORD* failureCode) override;
 
   // The failure code of AddQuarantine for a result of the quarantine adapter.
   static DWORD QuarantineFailureCode(int adapterResult);

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kListScanType = 4;
 constexpr int32_t kStateWhite = 11;
 constexpr wchar_t kSystemObject[] = L"<System>";
 

@@ -176,6 +176,8 @@ void CRPScannerHost::Dispatch(uint32_t command, DWORD sender, const uint8_t* bod
       const CString listFile = BodyText(body, length);
       if (!IsAcceptedListFile(listFile))
         break;
+      // The list is handled for the user who sent it: only what that user may remove is removed.
+      scanner.SetClientPid(sender);
       if (command == kCmdLoadScanList)
         scanner.LoadScanList(m_strListFile);
       else

@@ -3,6 +3,7 @@
 #include <ProtectSettings.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "Md5Key.h"
@@ -29,6 +30,20 @@ int IdentityFromHandle(HANDLE file, LONG* mtime, ULONGLONG* size) {
   return 0;
 }
 
+// One code point in UTF-8; a surrogate without its pair keeps a sequence of its own, so that no
+// two names share a key.
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+    return;
+  }
+  const int tail = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+  static const uint8_t kLead[] = {0, 0xC0, 0xE0, 0xF0};
+  out.push_back(static_cast<char>(kLead[tail] | (code >> (6 * tail))));
+  for (int i = tail - 1; i >= 0; --i) out.push_back(static_cast<char>(0x80 | ((code >> (6 * i)) & 0x3F)));
+}
+
 }  // namespace
 
 CWhiteCache::CWhiteCache(const CString& databasePath, const std::string& passPhrase)
@@ -46,24 +61,29 @@ void CWhiteCache::Close() {
   m_pMap.reset();
 }
 
-int CWhiteCache::GetFileIdentity(const char* path, HANDLE file, LONG* mtime, ULONGLONG* size) {
+int CWhiteCache::GetFileIdentity(const wchar_t* path, HANDLE file, LONG* mtime, ULONGLONG* size) {
   if (IdentityFromHandle(file, mtime, size) == 0) return 0;
   struct _stat64 status;
-  if (path == nullptr || _stat64(path, &status) != 0) return -1;
+  if (path == nullptr || _wstat64(path, &status) != 0) return -1;
   *mtime = static_cast<LONG>(status.st_mtime);
   *size = static_cast<ULONGLONG>(status.st_size);
   return 0;
 }
 
-std::string CWhiteCache::MakeKey(const char* path) {
-  std::string key(path);
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+std::string CWhiteCache::MakeKey(const wchar_t* path) {
+  std::string key;
+  for (const wchar_t* next = path; *next != L'\0'; ++next) {
+    uint32_t code = static_cast<uint16_t>(*next);
+    if (code >= 0xD800 && code < 0xDC00 && next[1] >= 0xDC00 && next[1] < 0xE000) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<uint16_t>(next[1]) - 0xDC00);
+      ++next;
+    }
+    AppendUtf8(key, code);
   }
   return key;
 }
 
-int CWhiteCache::Add(const char* path, HANDLE file) {
+int CWhiteCache::Add(const wchar_t* path, HANDLE file) {
   LONG mtime = 0;
   ULONGLONG size = 0;
   if (!m_pDb || GetFileIdentity(path, file, &mtime, &size) != 0) return -1;
@@ -72,7 +92,7 @@ int CWhiteCache::Add(const char* path, HANDLE file) {
   return m_pDb->Insert(key, mtime, size, FALSE);
 }
 
-int CWhiteCache::Check(const char* path, HANDLE file) {
+int CWhiteCache::Check(const wchar_t* path, HANDLE file) {
   LONG mtime = 0;
   ULONGLONG size = 0;
   if (!m_pDb || GetFileIdentity(path, file, &mtime, &size) != 0) return -1;

@@ -6,7 +6,7 @@
 
 void* Communicator::StartListen2(const char* pipeName) {
   if (!pipeName || !*pipeName) return nullptr;
-  CRouterServer* server = new (std::nothrow) CRouterServer(pipeName);
+  CRouterServer* server = new (std::nothrow) CRouterServer(pipeName, CRouterServer::SuiteMayRegister);
   if (server && !server->Start()) {
     delete server;
     return nullptr;

@@ -1,14 +1,20 @@
 #include "RouterServer.h"
 
+#include <PeerProcess.h>
+#include <RPScanner.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 namespace {
 
 constexpr DWORD kPipeBuffer = 64 * 1024;
-constexpr uint32_t kInputBuffer = 2 * 64 * 1024;      // one partial message and a whole one
+constexpr uint32_t kFirstInputBuffer = 4 * 1024;      // grown to what a message needs
+constexpr uint32_t kMostInputBuffer = 2 * kRouterMaxMessage;  // one partial message and a whole one
 constexpr size_t kMaxQueuedOutput = 8 * 1024 * 1024;  // a peer that reads nothing is dropped
 constexpr DWORD kRetryInstance = 100;
+constexpr DWORD kHousekeeping = 250;  // how often the connections that never registered are looked at
 
 // A pipe already has a server when an instance of it can be waited for.
 bool PipeHasServer(const char* name) {
@@ -26,8 +32,16 @@ class RouteLock {
 
 }  // namespace
 
-CRouterServer::CRouterServer(const char* pipeName)
+bool CRouterServer::SuiteMayRegister(DWORD processId, const std::string& name) {
+  if (processId == GetCurrentProcessId()) return true;
+  static const CSuitePeers programs{L"Zynvg.exe", L"ZynRidad.exe"};
+  return name != kScannerHostName && programs.Accepts(processId);
+}
+
+CRouterServer::CRouterServer(const char* pipeName, RouterRegistrationCheck check, RouterLimits limits)
     : m_pipeName(pipeName),
+      m_check(std::move(check)),
+      m_limits(limits),
       m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       m_connectEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       m_security(CPipeSecurity::kRouterDacl) {
@@ -43,9 +57,8 @@ CRouterServer::~CRouterServer() {
 }
 
 bool CRouterServer::Start() {
-  if (!m_stop.IsValid() || !m_connectEvent.IsValid() || PipeHasServer(m_pipeName.c_str()))
-    return false;
-  if (!CreateInstance() || !ArmConnect()) return false;
+  if (!m_stop.IsValid() || !m_connectEvent.IsValid()) return false;
+  EnsureInstance();
   m_thread.Reset(CreateThread(nullptr, 0, ServeThread, this, 0, nullptr));
   return m_thread.IsValid();
 }
@@ -58,12 +71,28 @@ bool CRouterServer::FindSender(uint32_t sequence, DWORD* processId) {
   return true;
 }
 
+// The first instance is made only while nobody serves the name (a program that created it before
+// the service would receive the clients meant for the router); FILE_FLAG_FIRST_PIPE_INSTANCE
+// makes Windows refuse it then, and the name check covers systems that ignore the flag. An
+// instance that does not carry the router's owner joined a pipe someone else created (whose
+// rights it has): it is closed, and the name tried again later.
+void CRouterServer::EnsureInstance() {
+  if (HasInstance()) return;
+  if (!m_firstMade && PipeHasServer(m_pipeName.c_str())) return;
+  if (!CreateInstance() || !ArmConnect()) {
+    m_instance.reset();
+    return;
+  }
+  m_firstMade = true;
+}
+
 bool CRouterServer::CreateInstance() {
-  const DWORD first = m_thread.IsValid() ? 0 : FILE_FLAG_FIRST_PIPE_INSTANCE;
+  const DWORD first = m_firstMade ? 0 : FILE_FLAG_FIRST_PIPE_INSTANCE;
   m_instance.reset(new ZynKernelHandle(CreateNamedPipeA(
       m_pipeName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | first,
       PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
       PIPE_UNLIMITED_INSTANCES, kPipeBuffer, kPipeBuffer, 0, m_security.Attributes())));
+  if (HasInstance() && !m_security.IsOwnOwner(m_instance->Get())) m_instance.reset();
   return HasInstance();
 }
 
@@ -91,16 +120,46 @@ void CRouterServer::Accept() {
   DWORD unused = 0;
   const bool ok = !m_connectPending ||
                   GetOverlappedResult(m_instance->Get(), &m_connectOverlapped, &unused, FALSE);
-  if (ok) {
-    std::unique_ptr<RouterConnection> connection(new RouterConnection);
-    connection->server = this;
-    connection->id = m_nextId++;
-    connection->pipe = std::move(m_instance);
-    GetNamedPipeClientProcessId(connection->pipe->Get(), &connection->processId);
-    connection->in.resize(kInputBuffer);
-    RouterConnection& added = *connection;
-    m_connections.emplace(added.id, std::move(connection));
-    StartRead(added);
+  if (!ok || !MakeRoom()) {
+    DisconnectNamedPipe(m_instance->Get());
+    m_instance.reset();
+    return;
+  }
+  std::unique_ptr<RouterConnection> connection(new RouterConnection);
+  connection->server = this;
+  connection->id = m_nextId++;
+  connection->pipe = std::move(m_instance);
+  connection->acceptedAt = GetTickCount();
+  GetNamedPipeClientProcessId(connection->pipe->Get(), &connection->processId);
+  connection->in.resize(kFirstInputBuffer);
+  RouterConnection& added = *connection;
+  m_connections.emplace(added.id, std::move(connection));
+  StartRead(added);
+}
+
+size_t CRouterServer::OpenConnections() const {
+  return static_cast<size_t>(std::count_if(m_connections.begin(), m_connections.end(),
+                                           [](const auto& entry) { return !entry.second->closed; }));
+}
+
+bool CRouterServer::MakeRoom() {
+  if (OpenConnections() < m_limits.connections) return true;
+  for (auto& entry : m_connections) {  // in the order of their ids: the oldest first
+    RouterConnection& connection = *entry.second;
+    if (!connection.closed && connection.name.empty()) {
+      Close(connection);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CRouterServer::DropUnregistered() {
+  const DWORD now = GetTickCount();
+  for (auto& entry : m_connections) {
+    RouterConnection& connection = *entry.second;
+    if (!connection.closed && connection.name.empty() && now - connection.acceptedAt > m_limits.registerWithinMs)
+      Close(connection);
   }
 }
 
@@ -114,14 +173,11 @@ void CRouterServer::Serve() {
     const HANDLE events[2] = {m_stop.Get(), m_connectEvent.Get()};
     const DWORD wait = HasInstance() ? 2 : 1;
     const DWORD result = WaitForMultipleObjectsEx(wait, events, FALSE,
-                                                  HasInstance() ? INFINITE : kRetryInstance, TRUE);
+                                                  HasInstance() ? kHousekeeping : kRetryInstance, TRUE);
     if (result == WAIT_OBJECT_0) break;
-    if (result == WAIT_OBJECT_0 + 1) {
-      Accept();
-      if (!CreateInstance() || !ArmConnect()) m_instance.reset();
-    } else if (result == WAIT_TIMEOUT && !HasInstance()) {
-      if (!CreateInstance() || !ArmConnect()) m_instance.reset();
-    }
+    if (result == WAIT_OBJECT_0 + 1) Accept();
+    DropUnregistered();
+    EnsureInstance();
     ReapClosed();
   }
   CloseAll();
@@ -140,13 +196,23 @@ void CRouterServer::CloseAll() {
 }
 
 void CRouterServer::StartRead(RouterConnection& connection) {
-  if (connection.inUsed == connection.in.size())
-    connection.inUsed = 0;  // cannot happen with whole messages of at most 64 KB; stay safe
+  if (connection.inUsed == connection.in.size()) {
+    // A message longer than what is buffered: the buffer grows to hold it, never beyond what
+    // the length field allows.
+    if (connection.in.size() >= kMostInputBuffer) {
+      Close(connection);
+      return;
+    }
+    connection.in.resize(std::min<size_t>(connection.in.size() * 2, kMostInputBuffer));
+  }
   std::memset(&connection.readOverlapped, 0, sizeof(connection.readOverlapped));
   connection.readOverlapped.hEvent = &connection;
+  // A message longer than the free part comes in pieces: the read may answer "more data" at
+  // once, and its completion still runs.
   if (!ReadFileEx(connection.pipe->Get(), connection.in.data() + connection.inUsed,
                   static_cast<DWORD>(connection.in.size() - connection.inUsed),
-                  &connection.readOverlapped, OnRead)) {
+                  &connection.readOverlapped, OnRead) &&
+      GetLastError() != ERROR_MORE_DATA) {
     Close(connection);
     return;
   }
@@ -193,24 +259,29 @@ void CRouterServer::Deliver(RouterConnection& from, const uint8_t* message, uint
   if (!RouterIsRequest(header.word))
     ReturnReply(from, header, message, total);
   else if (RouterCommandOf(header.word) == kRouterCommandRegister && header.name[0] == 0)
-    Register(from, body, length);
+    Register(from, header, body, length);
   else
     Forward(from, header, message, total);
 }
 
-// Command 1 to the empty name: the body holds the sender's name and its NUL within 16 bytes.
-// The latest connection to register a name holds it.
-void CRouterServer::Register(RouterConnection& connection, const uint8_t* body, uint32_t length) {
+// Command 1 to the empty name: the body holds the sender's name and its NUL within 16 bytes. A
+// name held by another live connection, or one the check refuses the sender, is not given; the
+// reply names what the connection holds now (nothing when it was refused).
+void CRouterServer::Register(RouterConnection& connection, const RouterMessageHeader& header,
+                             const uint8_t* body, uint32_t length) {
   const uint32_t field = length < kRouterNameSize ? length : kRouterNameSize;
   const void* nul = std::memchr(body, 0, field);
-  if (!nul || nul == body) return;
-  std::string name(reinterpret_cast<const char*>(body), static_cast<const uint8_t*>(nul) - body);
-  if (!connection.name.empty()) m_names.erase(connection.name);
-  auto previous = m_names.find(name);
-  if (previous != m_names.end())
-    if (RouterConnection* holder = Find(previous->second)) holder->name.clear();
-  m_names[name] = connection.id;
-  connection.name = name;
+  std::string name;
+  if (nul && nul != body) name.assign(reinterpret_cast<const char*>(body), static_cast<const uint8_t*>(nul) - body);
+  const auto holder = m_names.find(name);
+  const bool heldByOther = holder != m_names.end() && holder->second != connection.id && Find(holder->second);
+  const bool granted = !name.empty() && !heldByOther && m_check && m_check(connection.processId, name);
+  if (granted) {
+    if (!connection.name.empty() && connection.name != name) m_names.erase(connection.name);
+    m_names[name] = connection.id;
+    connection.name = name;
+  }
+  SendHeaderOnly(connection, kRouterCommandRegister, header.sequence, granted ? name.c_str() : "");
 }
 
 void CRouterServer::Forward(RouterConnection& from, const RouterMessageHeader& header,
@@ -256,13 +327,16 @@ void CRouterServer::ReturnReply(RouterConnection& from, const RouterMessageHeade
 
 // The reply for a request whose target is not connected: its command and sequence, no name.
 void CRouterServer::SendUndelivered(uint32_t requester, uint32_t command, uint32_t sequence) {
-  RouterConnection* to = Find(requester);
-  if (!to) return;
+  if (RouterConnection* to = Find(requester)) SendHeaderOnly(*to, command, sequence, "");
+}
+
+void CRouterServer::SendHeaderOnly(RouterConnection& to, uint32_t command, uint32_t sequence, const char* name) {
   RouterMessageHeader reply = {};
   reply.word = RouterMakeWord(false, command, kRouterHeaderSize);
   reply.sequence = sequence;
+  RouterSetName(reply.name, name);
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&reply);
-  Queue(*to, std::vector<uint8_t>(bytes, bytes + kRouterHeaderSize));
+  Queue(to, std::vector<uint8_t>(bytes, bytes + kRouterHeaderSize));
 }
 
 void CRouterServer::Queue(RouterConnection& connection, std::vector<uint8_t> message) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "FileByHandle.h"
 #include "ZynHandle.h"
 #include "ItemCodec.h"
 #include "StoreIndex.h"
@@ -24,12 +25,27 @@ struct ItemHeader {
   DWORD headerCrc;  // of everything above
 };
 
-// A file of ours left behind under the partial name is removed first; CREATE_NEW then makes sure
-// that nothing (a link placed there, say) is written through.
-ZynKernelHandle CreatePartial(const std::wstring& path) {
-  DeleteFileW(path.c_str());
-  return ZynKernelHandle(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+constexpr int kPartialNames = 100;
+
+// A new file under the first free partial name: CREATE_NEW makes sure that nothing already there
+// (a link placed under the name, say) is written through or removed, and the file is taken only
+// when the system names it as asked (no folder on the way was a link). `path` receives its name.
+ZynKernelHandle CreatePartial(const std::wstring& base, std::wstring& path) {
+  for (int attempt = 0; attempt < kPartialNames; ++attempt) {
+    path = attempt == 0 ? base : base + std::to_wstring(attempt);
+    ZynKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      return file;
+    }
+    if (filebyhandle::IsNamed(file.Get(), path)) return file;
+    filebyhandle::MarkForDeletion(file.Get());
+    SetLastError(ERROR_CANT_ACCESS_FILE);
+    return ZynKernelHandle();
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return ZynKernelHandle();
 }
 
 ZynKernelHandle OpenForReading(const std::wstring& path) {
@@ -65,20 +81,20 @@ DWORD NewSeed(const QuarantineRecord& record) {
   return counter.LowPart ^ (record.dwNumber1 * 0x9E3779B1u) ^ GetCurrentProcessId();
 }
 
-// Runs the writer on a new file under a temporary name and renames it to the final name when it
-// succeeded; removes the temporary file otherwise.
+// Runs the writer on a new file under a temporary name and gives it the final name (never over
+// an existing file) when it succeeded, all through the one handle; the file is removed through it
+// otherwise, and also when it did not end up under the final name.
 template <typename Writer>
-bool WriteThenRename(const std::wstring& partial, const std::wstring& final, DWORD moveFlags,
-                     Writer writer) {
-  bool ok = false;
-  {
-    ZynKernelHandle file = CreatePartial(partial);
-    if (!file) return false;
-    ok = writer(file.Get()) && FlushFileBuffers(file.Get());
+bool WriteThenRename(const std::wstring& partialBase, const std::wstring& final, Writer writer) {
+  std::wstring partial;
+  ZynKernelHandle file = CreatePartial(partialBase, partial);
+  if (!file) return false;
+  if (writer(file.Get()) && FlushFileBuffers(file.Get()) && filebyhandle::Rename(file.Get(), final)) {
+    if (filebyhandle::IsNamed(file.Get(), final)) return true;
+    SetLastError(ERROR_CANT_ACCESS_FILE);
   }
-  if (ok && MoveFileExW(partial.c_str(), final.c_str(), moveFlags)) return true;
   const DWORD error = GetLastError();
-  DeleteFileW(partial.c_str());
+  filebyhandle::MarkForDeletion(file.Get());
   SetLastError(error);
   return false;
 }
@@ -89,12 +105,12 @@ std::wstring ItemPath(const std::wstring& folder, const wchar_t* storeName) {
   return folder + L"\\" + storeName + L".qit";
 }
 
-std::wstring PartialItemPattern(const std::wstring& folder) { return folder + L"\\*.qit.part"; }
+std::wstring PartialItemPattern(const std::wstring& folder) { return folder + L"\\*.qit.part*"; }
 std::wstring ItemPattern(const std::wstring& folder) { return folder + L"\\*.qit"; }
 
 bool WriteItem(const std::wstring& folder, HANDLE source, QuarantineRecord& record) {
   const std::wstring final = ItemPath(folder, record.szStoreName);
-  return WriteThenRename(final + L".part", final, MOVEFILE_WRITE_THROUGH, [&](HANDLE file) {
+  return WriteThenRename(final + L".part", final, [&](HANDLE file) {
     ItemHeader header{};
     header.magic = kItemMagic;
     header.version = kItemVersion;
@@ -134,9 +150,12 @@ bool RestoreItemContent(const std::wstring& folder, const QuarantineRecord& reco
   packed.originalSize = header.originalSize;
   packed.packedSize = header.packedSize;
   packed.crc = header.contentCrc;
-  // No MOVEFILE_REPLACE_EXISTING: a file that appeared at the destination meanwhile is kept.
-  return WriteThenRename(destination + L".qit.part", destination, MOVEFILE_WRITE_THROUGH,
-                         [&](HANDLE file) {
-                           return UnpackContent(item.Get(), file, header.seed, packed);
-                         });
+  // Never over an existing file: one that appeared at the destination meanwhile is kept. The
+  // attributes the file had come back with it (through the handle, before it takes its name).
+  const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  const DWORD attributes = record.dwNumber3 == INVALID_FILE_ATTRIBUTES ? 0 : record.dwNumber3 & kept;
+  return WriteThenRename(destination + L".qit.part", destination, [&](HANDLE file) {
+    return UnpackContent(item.Get(), file, header.seed, packed) &&
+           (attributes == 0 || filebyhandle::SetAttributes(file, attributes));
+  });
 }

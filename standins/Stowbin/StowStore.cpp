@@ -8,8 +8,10 @@
 #include <cwctype>
 
 #include "BoundedText.h"
+#include "FileByHandle.h"
 #include "FileContent.h"
 #include "ItemFile.h"
+#include "PipeSecurity.h"
 #include "StoreIndex.h"
 #include "StoreSecurity.h"
 
@@ -52,6 +54,37 @@ ZynKernelHandle CreateStoreMutex(const std::wstring& folder) {
   if (!descriptor) return ZynKernelHandle();
   SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor.get(), FALSE};
   return ZynKernelHandle(CreateMutexW(&attributes, FALSE, MutexName(folder).c_str()));
+}
+
+// The folders of `path` that exist, from its root down: none may be a reparse point that a user
+// could have made (one the system made, such as the old profile folders' junctions, is taken).
+bool HasNoUserLinkOnTheWay(const std::wstring& path) {
+  for (size_t slash = path.find(L'\\', 3); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1)) {
+    const std::wstring folder = path.substr(0, slash);
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // made anew below what was checked
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    const ZynKernelHandle link(CreateFileW(folder.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!link || !IsOwnedByPrivilegedAccount(link.Get(), SE_FILE_OBJECT)) return false;
+  }
+  return true;
+}
+
+// The destination as the system names it once its folder exists: the folder's own name after the
+// links the system made, then the file name.
+std::wstring ResolvedDestination(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L'\\');
+  const std::wstring folder = path.substr(0, slash == 2 ? 3 : slash);
+  const ZynKernelHandle opened(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!opened) return std::wstring();
+  std::wstring resolved = filebyhandle::FinalPath(opened.Get());
+  if (resolved.empty()) return path;  // before NT 6 the system cannot tell: the folders were checked
+  if (resolved.back() != L'\\') resolved += L'\\';
+  return resolved + path.substr(slash + 1);
 }
 
 bool EnsureFolderOf(const std::wstring& path) {
@@ -223,16 +256,29 @@ std::vector<QuarantineRecord>::iterator StowStore::FindItem(std::vector<Quaranti
 
 bool StowStore::Add(QuarantineRecord& record) {
   if (!CheckWritable()) return false;
+  QuarantineRecord named{};
+  CopyBoundedText(named.szFormerPath, record.szFormerPath);
+  ZynKernelHandle source(
+      CreateFileW(named.szFormerPath, GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  return source && AddFrom(record, source.Get());
+}
+
+bool StowStore::AddFrom(QuarantineRecord& record, HANDLE source) {
+  if (!CheckWritable()) return false;
   QuarantineRecord item{};
   CopyBoundedText(item.szFormerPath, record.szFormerPath);
   CopyBoundedText(item.szSource, record.szSource);
   CopyBoundedText(item.szThreat, record.szThreat);
-  ZynKernelHandle source(
-      CreateFileW(item.szFormerPath, GENERIC_READ,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!source) return false;
-  item.dwNumber3 = GetFileAttributesW(item.szFormerPath);
+  BY_HANDLE_FILE_INFORMATION information;
+  const LARGE_INTEGER start = {};
+  if (!GetFileInformationByHandle(source, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !SetFilePointerEx(source, start, nullptr, FILE_BEGIN)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  item.dwNumber3 = information.dwFileAttributes;
 
   Lock lock(m_mutex.Get());
   std::vector<QuarantineRecord> records;
@@ -249,7 +295,7 @@ bool StowStore::Add(QuarantineRecord& record) {
   swprintf(item.szStoreName, kQuarantineTextChars, L"ZQ%08lX%08lX", item.dwNumber1,
            counter.LowPart ^ GetTickCount());
   GetLocalTime(&item.stTime);
-  if (!WriteItem(m_folder, source.Get(), item)) return false;
+  if (!WriteItem(m_folder, source, item)) return false;
   records.push_back(item);
   if (!WriteStoreIndex(m_folder, records)) {
     const DWORD error = GetLastError();
@@ -268,14 +314,20 @@ bool StowStore::Restore(const wchar_t* storeName, const wchar_t* destination) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  const std::wstring target(destination);
+  const std::wstring asked(destination);
+  if (!HasNoUserLinkOnTheWay(asked)) {
+    SetLastError(ERROR_CANT_ACCESS_FILE);
+    return false;
+  }
   return ChangeItem(storeName, [&](std::vector<QuarantineRecord>& records,
                                    std::vector<QuarantineRecord>::iterator item) {
-    if (!EnsureFolderOf(target) || !RestoreItemContent(m_folder, *item, target)) return false;
-    const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                       FILE_ATTRIBUTE_ARCHIVE;
-    if (item->dwNumber3 != INVALID_FILE_ATTRIBUTES && (item->dwNumber3 & kept) != 0)
-      SetFileAttributesW(target.c_str(), item->dwNumber3 & kept);
+    if (!EnsureFolderOf(asked)) return false;
+    const std::wstring target = ResolvedDestination(asked);
+    if (target.empty() || !HasNoUserLinkOnTheWay(target)) {
+      SetLastError(ERROR_CANT_ACCESS_FILE);
+      return false;
+    }
+    if (!RestoreItemContent(m_folder, *item, target)) return false;
     DeleteFileW(ItemPath(m_folder, storeName).c_str());
     records.erase(item);
     WriteStoreIndex(m_folder, records);  // an entry left behind is dropped at the next open

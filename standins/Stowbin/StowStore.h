@@ -21,7 +21,12 @@ class StowStore {
   // Takes a copy of the file named by the record's former path and fills the record's store
   // fields (the first 36 bytes and the store name).
   bool Add(QuarantineRecord& record);
-  // Writes the item's content to the destination, which must not exist, then drops the item.
+  // The same for a file the caller holds open (for reading): the copy is what the handle reads,
+  // whatever the former path names now.
+  bool AddFrom(QuarantineRecord& record, HANDLE source);
+  // Writes the item's content to the destination, which must not exist, then drops the item. A
+  // destination in a folder that is, or lies under, a reparse point a user could have made is
+  // refused: the content would land wherever that points.
   bool Restore(const wchar_t* storeName, const wchar_t* destination);
   bool Delete(const wchar_t* storeName);
   // The records of the index as it is now.

@@ -90,6 +90,17 @@ BOOL WINAPI SB_AddItem(QuarantineRecord* record, DWORD store) {
   });
 }
 
+BOOL WINAPI SB_AddItemFromFile(QuarantineRecord* record, HANDLE file, DWORD store) {
+  return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+    if (record == nullptr || file == nullptr || file == INVALID_HANDLE_VALUE) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    std::shared_ptr<StowStore> open = FindStore(store);
+    return open && open->AddFrom(*record, file);
+  });
+}
+
 BOOL WINAPI SB_RestoreItem(LPCWSTR storeName, LPCWSTR destination, DWORD store) {
   return Guarded<BOOL>(FALSE, [&]() -> BOOL {
     std::shared_ptr<StowStore> open = FindStore(store);

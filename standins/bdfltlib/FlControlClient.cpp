@@ -9,8 +9,8 @@ namespace {
 ZynKernelHandle ConnectPipe(DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   for (;;) {
-    ZynKernelHandle pipe(CreateFileW(FL_CONTROL_PIPE_NAME, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                     OPEN_EXISTING, 0, nullptr));
+    ZynKernelHandle pipe(CreateFileW(FL_CONTROL_PIPE_NAME, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                     SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
     if (pipe) return pipe;
     const DWORD error = GetLastError();
     if (error != ERROR_PIPE_BUSY && error != ERROR_FILE_NOT_FOUND) return ZynKernelHandle();

@@ -17,6 +17,7 @@ enum ThreatScannerVerdict : int {
   kVerdictDeleted = 5,
   kVerdictEncrypted = 6,  // an archive member that could not be opened without its password
   kVerdictDamaged = 7,    // an archive that could not be read to its end
+  kVerdictLimited = 8,    // an archive read in part: its members or expanded bytes passed the limits
 };
 
 // What the engine did with an object.
@@ -50,7 +51,7 @@ enum ThreatScannerAnswer : int {
 enum ThreatScannerOption : int {
   kOptionArchives = 26,        // 1: open zip archives
   kOptionNestedArchives = 25,  // 1: open archives inside archives
-  kOptionAbort = 56,           // 1: give up the object being scanned, go on with the next
+  kOptionAbort = 56,           // 1: give up the object being scanned (with all it holds), go on with the next
   kOptionRunKeys = 79,         // system areas: the programs of the Run keys
   kOptionProcesses = 80,       // system areas: the image files of the running processes
 };

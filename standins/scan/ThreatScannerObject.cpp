@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "FileByHandle.h"
 #include "SystemAreas.h"
 #include "ZipArchive.h"
 #include "ZynHandle.h"
@@ -11,7 +12,7 @@ namespace scanengine {
 
 namespace {
 
-constexpr uint64_t kMaxInMemoryEntry = 16u << 20;  // archive members read whole (and opened when archives)
+constexpr size_t kMaxInMemoryEntry = 16u << 20;  // archive members held whole (and opened when archives)
 constexpr int kMaxDisinfectRounds = 8;
 
 [[noreturn]] void ThrowBadArgument() { throw new ThreatScannerException(kEngineErrorBadArgument, L"bad argument"); }
@@ -49,56 +50,55 @@ bool IsDriveRoot(const std::wstring& path) {
   return path.size() == 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
 }
 
-bool ReadWhole(ChunkSource& chunks, std::string& bytes, uint64_t limit) {
-  std::vector<char> buffer(ObjectScanner::kChunkBytes);
-  for (;;) {
-    DWORD got = 0;
-    if (!chunks.Next(buffer.data(), static_cast<DWORD>(buffer.size()), got)) return false;
-    if (got == 0) return true;
-    if (bytes.size() + got > limit) return false;
-    bytes.append(buffer.data(), got);
-  }
+// Reads or writes at an offset whatever the handle's mode (an overlapped one is waited for).
+bool TransferAt(HANDLE file, uint64_t offset, void* data, DWORD length, DWORD& done, bool write) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  const ZynKernelHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  at.hEvent = event.Get();
+  done = 0;
+  const BOOL started = write ? WriteFile(file, data, length, &done, &at) : ReadFile(file, data, length, &done, &at);
+  if (started) return true;
+  if (GetLastError() == ERROR_HANDLE_EOF) return !write;
+  if (GetLastError() != ERROR_IO_PENDING) return false;
+  return GetOverlappedResult(file, &at, &done, TRUE) || (!write && GetLastError() == ERROR_HANDLE_EOF);
 }
 
-bool WriteAt(HANDLE file, uint64_t offset, const void* data, DWORD length) {
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(offset);
-  DWORD written = 0;
-  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && WriteFile(file, data, length, &written, nullptr) &&
-         written == length;
-}
-
-bool ReadAt(HANDLE file, uint64_t offset, void* data, DWORD length, DWORD& got) {
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(offset);
-  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && ReadFile(file, data, length, &got, nullptr);
-}
-
-// Removes the bytes [start, end) from the file; something of it must stay.
-bool CutRange(const std::wstring& path, uint64_t start, uint64_t end) {
-  ZynKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                             nullptr));
+// Removes the bytes [start, end) from the file held by `file` (its file pointer put back);
+// something of it must stay.
+bool CutRange(HANDLE file, uint64_t start, uint64_t end) {
   LARGE_INTEGER size{};
-  if (!file.IsValid() || !GetFileSizeEx(file.Get(), &size)) return false;
+  if (!GetFileSizeEx(file, &size)) return false;
   const uint64_t total = static_cast<uint64_t>(size.QuadPart);
   if (start >= end || end > total || end - start == total) return false;
   std::vector<char> buffer(ObjectScanner::kChunkBytes);
   for (uint64_t from = end; from < total;) {
-    DWORD got = 0;
-    if (!ReadAt(file.Get(), from, buffer.data(), static_cast<DWORD>(buffer.size()), got) || got == 0) return false;
-    if (!WriteAt(file.Get(), from - (end - start), buffer.data(), got)) return false;
+    DWORD got = 0, written = 0;
+    if (!TransferAt(file, from, buffer.data(), static_cast<DWORD>(buffer.size()), got, false) || got == 0) return false;
+    if (!TransferAt(file, from - (end - start), buffer.data(), got, written, true) || written != got) return false;
     from += got;
   }
+  const LARGE_INTEGER zero{};
+  LARGE_INTEGER pointer{};
+  if (!SetFilePointerEx(file, zero, &pointer, FILE_CURRENT)) return false;
   LARGE_INTEGER newEnd;
   newEnd.QuadPart = static_cast<LONGLONG>(total - (end - start));
-  return SetFilePointerEx(file.Get(), newEnd, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get());
+  const bool cut = SetFilePointerEx(file, newEnd, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  SetFilePointerEx(file, pointer, nullptr, FILE_BEGIN);
+  return cut;
 }
 
-bool DeleteObjectFile(const std::wstring& path) {
-  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(path.c_str());
-  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+// The object a result acts on: the caller's open file when it scanned one, else the path.
+ZynKernelHandle OpenToChange(const std::wstring& path) {
+  return ZynKernelHandle(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                     nullptr));
+}
+
+bool DeleteObjectFile(HANDLE file) {
+  filebyhandle::SetAttributes(file, FILE_ATTRIBUTE_NORMAL);
+  return filebyhandle::MarkForDeletion(file);
 }
 
 }  // namespace
@@ -179,9 +179,11 @@ void ThreatScannerObject::ScanHandle(HANDLE file, const wchar_t* path, int flag,
     CheckThrowSwitch(name);
     {
       HandleSource source(file);
+      BeginObject();
       result = ScanSource(source, kObjectFile, name, name, 0);
+      m_members.Release();
     }
-    if (!name.empty()) Act(result, kObjectFile, name, name, name);
+    if (!name.empty()) Act(result, kObjectFile, file, name, name);
   }
   Output(result, verdict, action, threat);
 }
@@ -194,16 +196,26 @@ ThreatScannerObject::Result ThreatScannerObject::ScanPath(const std::wstring& fi
   {
     ZynKernelHandle handle(OpenForScan(file));
     HandleSource source(handle.Get(), HandleSource::Owner::kEngine);
+    BeginObject();
     result = ScanSource(source, kind, reportPath, name, 0);
+    m_members.Release();
   }
-  Act(result, kind, file, reportPath, name);
+  if (result.outcome.verdict == kVerdictInfected && result.answer != kAnswerContinue && result.answer != kAnswerLeave &&
+      result.answer != kAnswerStop) {
+    const ZynKernelHandle changed(OpenToChange(file));
+    Act(result, kind, changed.Get(), reportPath, name);
+  }
   return result;
 }
 
-ThreatScannerObject::Result ThreatScannerObject::ScanSource(RandomSource& source, int kind, const std::wstring& path,
-                                                            const std::wstring& name, int depth) {
-  Result result;
+void ThreatScannerObject::BeginObject() {
   m_abort = false;
+  m_budget.Reset();
+}
+
+ThreatScannerObject::Result ThreatScannerObject::ScanSource(RandomSource& source, int kind, const std::wstring& path,
+                                                            const std::wstring& name, int depth, bool partial) {
+  Result result;
   RandomChunks chunks(source);
   std::string head;
   result.outcome = m_scanner.Scan(chunks, source.Size(), m_abort, &head);
@@ -213,9 +225,14 @@ ThreatScannerObject::Result ThreatScannerObject::ScanSource(RandomSource& source
   if (result.verdict != kVerdictNotScanned && IsZipHead(head) && depth < kMaxArchiveDepth &&
       NumberOption(kOptionArchives, true) && (depth == 0 || NumberOption(kOptionNestedArchives, true)))
     members = WalkArchive(source, path, name, depth);
+  // The archive is reported for its own bytes, unless it was given up or not read to its end.
+  result.limited = partial || members.limited;
+  const bool threat = result.verdict == kVerdictInfected || members.verdict == kVerdictInfected;
+  if (m_abort && !threat) result.verdict = kVerdictNotScanned;
+  else if (result.limited && result.verdict == kVerdictClean) result.verdict = kVerdictLimited;
   result.answer = Report(kind, path, name, depth, result.verdict, kActionNone, result.threat);
   if (result.answer == kAnswerStop) m_stop = true;
-  // The archive's own bytes were reported; its result also tells what its members held.
+  // Its result also tells what its members held.
   if (members.verdict == kVerdictInfected && result.verdict != kVerdictInfected) {
     result.verdict = kVerdictInfected;
     result.threat = members.threat;
@@ -228,8 +245,11 @@ ThreatScannerObject::Result ThreatScannerObject::WalkArchive(RandomSource& sourc
   Result worst;
   ZipArchive zip(source);
   if (!zip.IsOpen()) return worst;
-  size_t count = 0;
-  for (bool more = zip.First(); more && !m_stop && count < kMaxArchiveEntries; more = zip.Next(), ++count) {
+  for (bool more = zip.First(); more && !m_stop && !m_abort; more = zip.Next()) {
+    if (!m_budget.TakeMember() || m_budget.bytesLeft == 0) {
+      worst.limited = true;
+      break;
+    }
     ZipEntry entry;
     if (!zip.Current(entry)) break;
     if (entry.directory) continue;
@@ -238,6 +258,8 @@ ThreatScannerObject::Result ThreatScannerObject::WalkArchive(RandomSource& sourc
   return worst;
 }
 
+// A member is held whole when it fits the member buffer (and is opened when it is an archive),
+// else scanned as it is read; either way by what it holds, within the archive budget.
 ThreatScannerObject::Result ThreatScannerObject::ScanArchiveEntry(ZipArchive& zip, const ZipEntry& entry,
                                                                   const std::wstring& path, const std::wstring& name,
                                                                   int depth) {
@@ -247,21 +269,24 @@ ThreatScannerObject::Result ThreatScannerObject::ScanArchiveEntry(ZipArchive& zi
     result.answer = Report(kObjectFile, path, name, depth, result.verdict, kActionNone, "");
     return result;
   }
-  if (entry.size <= kMaxInMemoryEntry) {
-    std::string bytes;
-    const bool whole = ReadWhole(zip.Data(), bytes, kMaxInMemoryEntry);
+  LimitedChunks data(zip.Data(), m_budget);
+  size_t held = 0;
+  bool ended = false;
+  if (!m_members.Read(depth, data, kMaxInMemoryEntry, held, ended)) {
     zip.Close();
-    if (whole) {
-      MemorySource member(std::move(bytes));
-      return ScanSource(member, kObjectFile, path, name, depth);
-    }
     result.verdict = kVerdictDamaged;
+  } else if (ended) {
+    zip.Close();
+    BytesView member(m_members.Bytes(depth), held);
+    return ScanSource(member, kObjectFile, path, name, depth, data.Cut());
   } else {
-    m_abort = false;
-    result.outcome = m_scanner.Scan(zip.Data(), entry.size, m_abort, nullptr);
+    PrefixedChunks rest(m_members.Bytes(depth), held, data);
+    result.outcome = m_scanner.Scan(rest, entry.size, m_abort, nullptr);
     zip.Close();
     result.verdict = result.outcome.verdict;
     result.threat = result.outcome.threat;
+    result.limited = data.Cut();
+    if (result.limited && result.verdict == kVerdictClean) result.verdict = kVerdictLimited;
   }
   result.answer = Report(kObjectFile, path, name, depth, result.verdict, kActionNone, result.threat);
   return result;
@@ -310,6 +335,7 @@ ThreatScannerObject::Result ThreatScannerObject::ScanBootSector(const std::wstri
   DWORD got = 0;
   if (drive.IsValid() && ReadFile(drive.Get(), &sector[0], 512, &got, nullptr) && got == 512) {
     MemorySource source(std::move(sector));
+    BeginObject();
     return ScanSource(source, kObjectBootSector, root, root, 0);
   }
   Result result;  // no boot sector to read (a folder mapped as a drive, no rights)
@@ -317,22 +343,23 @@ ThreatScannerObject::Result ThreatScannerObject::ScanBootSector(const std::wstri
   return result;
 }
 
-void ThreatScannerObject::Act(Result& result, int kind, const std::wstring& file, const std::wstring& reportPath,
+void ThreatScannerObject::Act(Result& result, int kind, HANDLE file, const std::wstring& reportPath,
                               const std::wstring& name) {
   if (result.outcome.verdict != kVerdictInfected) return;
   const int answer = result.answer;
+  const bool held = file != nullptr && file != INVALID_HANDLE_VALUE;
   if (answer == kAnswerDisinfect || answer == kAnswerDisinfectOrDelete) {
-    if (Disinfect(file, result.outcome)) {
+    if (held && Disinfect(file, result.outcome)) {
       result.verdict = kVerdictDisinfected;
       result.action = kActionDisinfected;
-    } else if (answer == kAnswerDisinfectOrDelete && DeleteObjectFile(file)) {
+    } else if (answer == kAnswerDisinfectOrDelete && held && DeleteObjectFile(file)) {
       result.verdict = kVerdictDeleted;
       result.action = kActionDeleted;
     } else {
       result.action = kActionDisinfectFailed;
     }
   } else if (answer == kAnswerDelete) {
-    const bool deleted = DeleteObjectFile(file);
+    const bool deleted = held && DeleteObjectFile(file);
     result.verdict = deleted ? kVerdictDeleted : kVerdictInfected;
     result.action = deleted ? kActionDeleted : kActionDeleteFailed;
   } else {
@@ -341,16 +368,12 @@ void ThreatScannerObject::Act(Result& result, int kind, const std::wstring& file
   Report(kind, reportPath, name, 0, result.verdict, result.action, result.threat);
 }
 
-bool ThreatScannerObject::Disinfect(const std::wstring& file, ObjectOutcome outcome) {
+// Cuts each body match out of the file and scans it again, through the one handle.
+bool ThreatScannerObject::Disinfect(HANDLE file, ObjectOutcome outcome) {
   for (int round = 0; round < kMaxDisinfectRounds && outcome.bodyMatch; ++round) {
     if (!CutRange(file, outcome.matchStart, outcome.matchEnd)) return false;
-    ZynKernelHandle handle(CreateFileW(file.c_str(), GENERIC_READ,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
-    if (!handle.IsValid()) return false;
-    HandleSource source(handle.Get(), HandleSource::Owner::kEngine);
+    HandleSource source(file);
     RandomChunks chunks(source);
-    m_abort = false;
     outcome = m_scanner.Scan(chunks, source.Size(), m_abort, nullptr);
     if (outcome.verdict == kVerdictClean) return true;
   }
@@ -393,6 +416,7 @@ bool ThreatScannerObject::NumberOption(int id, bool fallback) const {
 }
 
 void ThreatScannerObject::Merge(Result& into, const Result& from) {
+  into.limited = into.limited || from.limited;
   if (from.verdict == kVerdictInfected && into.verdict != kVerdictInfected) {
     into.verdict = kVerdictInfected;
     into.threat = from.threat;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveMembers.h"
 #include "ByteSource.h"
 #include "EngineTestSwitches.h"
 #include "ObjectScanner.h"
@@ -34,10 +35,9 @@ class ThreatScannerObject final : public IThreatScanner {
   void GetUpdateTime(ULONGLONG* time) override;
   void GetSignatureInfo(DWORD* count, ULONGLONG* time) override;
 
-  // Limits on archives.
+  // Archives nested deeper are not opened; the members and expanded bytes of one object's
+  // archives are bounded by ArchiveBudget.
   static constexpr int kMaxArchiveDepth = 3;
-  static constexpr size_t kMaxArchiveEntries = 10000;
-  static constexpr uint64_t kMaxNestedArchiveBytes = 32u << 20;
 
  private:
   // Where an object ended up, and what the caller answered for it.
@@ -47,20 +47,27 @@ class ThreatScannerObject final : public IThreatScanner {
     std::string threat;
     int answer = kAnswerContinue;
     ObjectOutcome outcome;
+    bool limited = false;  // an archive limit left part of it unread
   };
 
   Result ScanPath(const std::wstring& file, const std::wstring& reportPath, const std::wstring& name, int kind,
                   int flag);
-  Result ScanSource(RandomSource& source, int kind, const std::wstring& path, const std::wstring& name, int depth);
+  // A new object: the abort and the archive budget start afresh.
+  void BeginObject();
+  // `partial`: the bytes are a member cut short by the archive budget.
+  Result ScanSource(RandomSource& source, int kind, const std::wstring& path, const std::wstring& name, int depth,
+                    bool partial = false);
   Result ScanSystemAreas();
   Result ScanBootSector(const std::wstring& root);
   Result WalkArchive(RandomSource& source, const std::wstring& path, const std::wstring& name, int depth);
   Result ScanArchiveEntry(ZipArchive& zip, const ZipEntry& entry, const std::wstring& path,
                           const std::wstring& name, int depth);
   bool OpenArchiveEntry(ZipArchive& zip, const ZipEntry& entry);
-  void Act(Result& result, int kind, const std::wstring& file, const std::wstring& reportPath,
+  // Disinfects or deletes the object through `file` (the caller's handle, or one opened on the
+  // scanned path), as the callback answered.
+  void Act(Result& result, int kind, HANDLE file, const std::wstring& reportPath,
            const std::wstring& name);
-  bool Disinfect(const std::wstring& file, ObjectOutcome outcome);
+  bool Disinfect(HANDLE file, ObjectOutcome outcome);
   int Report(int kind, const std::wstring& path, const std::wstring& name, int depth, int verdict, int action,
              const std::string& threat);
   bool IsSkipped(const std::wstring& path, int flag) const;
@@ -80,8 +87,10 @@ class ThreatScannerObject final : public IThreatScanner {
   std::map<int, std::wstring> m_texts;
   std::vector<std::wstring> m_extensions;  // lower case, no dots
   std::vector<std::wstring> m_exclusions;  // without trailing backslashes
-  std::atomic<bool> m_abort{false};
+  std::atomic<bool> m_abort{false};  // set by Abort for the whole object being scanned
   bool m_stop = false;  // the callback answered kAnswerStop
+  ArchiveBudget m_budget;
+  MemberBuffers m_members;
 };
 
 }  // namespace scanengine

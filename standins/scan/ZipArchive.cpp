@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace scanengine {
@@ -132,22 +133,72 @@ bool ZipArchive::Current(ZipEntry& entry) {
   return true;
 }
 
+// minizip hands out the member's stored bytes (decrypted), bounded by its compressed size; the
+// expansion is ours, so that a declared size that lies bounds nothing.
 bool ZipArchive::Open(const char* password) {
   Close();
-  m_entryOpen = unzOpenCurrentFilePassword(m_zip, password) == UNZ_OK;
+  int method = 0;
+  if (unzOpenCurrentFile3(m_zip, &method, nullptr, 1, password) != UNZ_OK) return false;
+  m_entryOpen = true;
+  if (!m_data.Begin(method)) Close();
   return m_entryOpen;
 }
 
 void ZipArchive::Close() {
+  m_data.End();
   if (m_entryOpen) unzCloseCurrentFile(m_zip);
   m_entryOpen = false;
 }
 
+bool ZipArchive::EntryData::Begin(int method) {
+  End();
+  m_ended = false;
+  m_deflated = method == Z_DEFLATED;
+  if (!m_deflated) return method == 0;
+  if (!m_input) m_input.reset(new (std::nothrow) Bytef[kInputBytes]);
+  if (!m_input) return false;
+  m_stream = z_stream{};
+  m_streamOpen = inflateInit2(&m_stream, -MAX_WBITS) == Z_OK;
+  return m_streamOpen;
+}
+
+void ZipArchive::EntryData::End() {
+  if (m_streamOpen) inflateEnd(&m_stream);
+  m_streamOpen = false;
+}
+
 bool ZipArchive::EntryData::Next(void* buffer, DWORD capacity, DWORD& got) {
   got = 0;
+  if (m_ended || capacity == 0) return true;
+  if (m_deflated) return Inflate(buffer, capacity, got);
   const int read = unzReadCurrentFile(m_zip, buffer, capacity > INT_MAX ? INT_MAX : capacity);
   if (read < 0) return false;
   got = static_cast<DWORD>(read);
+  m_ended = got == 0;
+  return true;
+}
+
+bool ZipArchive::EntryData::Inflate(void* buffer, DWORD capacity, DWORD& got) {
+  m_stream.next_out = static_cast<Bytef*>(buffer);
+  m_stream.avail_out = capacity > UINT_MAX ? UINT_MAX : static_cast<uInt>(capacity);
+  while (m_stream.avail_out > 0 && !m_ended) {
+    if (m_stream.avail_in == 0) {
+      const int read = unzReadCurrentFile(m_zip, m_input.get(), kInputBytes);
+      if (read < 0) return false;
+      m_stream.next_in = m_input.get();
+      m_stream.avail_in = static_cast<uInt>(read);
+    }
+    const bool inputLeft = m_stream.avail_in > 0;
+    const int result = inflate(&m_stream, Z_NO_FLUSH);
+    if (result == Z_STREAM_END) {
+      m_ended = true;
+    } else if (result == Z_BUF_ERROR && !inputLeft) {
+      m_ended = true;  // the stored bytes ended before the stream did: that is all it holds
+    } else if (result != Z_OK) {
+      return false;
+    }
+  }
+  got = static_cast<DWORD>(static_cast<Bytef*>(m_stream.next_out) - static_cast<Bytef*>(buffer));
   return true;
 }
 

@@ -1,9 +1,13 @@
 // A zip archive read through minizip from any RandomSource (an open file or bytes in memory).
+// A member is read by what it holds: its stored bytes, or what its deflate stream expands to,
+// whatever sizes the directory declares for it.
 #pragma once
 
 #include <minizip/unzip.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ByteSource.h"
@@ -12,7 +16,7 @@ namespace scanengine {
 
 struct ZipEntry {
   std::wstring name;
-  uint64_t size = 0;
+  uint64_t size = 0;  // as the directory declares it
   bool encrypted = false;
   bool directory = false;
 };
@@ -35,13 +39,28 @@ class ZipArchive {
   void Close();
 
  private:
+  // The member's bytes: stored ones as they are, deflated ones expanded until their stream ends
+  // (or its bytes run out).
   class EntryData : public ChunkSource {
    public:
     explicit EntryData(unzFile& zip) : m_zip(zip) {}
+    ~EntryData() override { End(); }
+    EntryData(const EntryData&) = delete;
+    EntryData& operator=(const EntryData&) = delete;
+    bool Begin(int method);
+    void End();
     bool Next(void* buffer, DWORD capacity, DWORD& got) override;
 
    private:
+    bool Inflate(void* buffer, DWORD capacity, DWORD& got);
+
+    static constexpr DWORD kInputBytes = 64 * 1024;
     unzFile& m_zip;
+    bool m_deflated = false;
+    bool m_streamOpen = false;
+    bool m_ended = false;
+    z_stream m_stream{};
+    std::unique_ptr<Bytef[]> m_input;
   };
 
   unzFile m_zip = nullptr;

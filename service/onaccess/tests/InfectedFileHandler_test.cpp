@@ -8,6 +8,7 @@
 
 #include "BDScanner.h"
 #include "EngineFixture.h"
+#include "FileLinks.h"
 #include "OnAccessTestKit.h"
 
 using namespace onaccesstest;
@@ -155,6 +156,57 @@ TEST_F(InfectedFileHandlerTest, TheWorkersOwnScanCleansOrDeletesAQueuedFile) {
   EXPECT_FALSE(zyntest::Exists(deletable));
   EXPECT_EQ(1u, QuarantinedAs(deletable).size());
   EXPECT_TRUE(LogHoldsRecord(cleanable, L"Win32.J", L"病毒已清除"));
+}
+
+// The file's folder replaced by a link between the scan and the handling: the path now leads to
+// another (clean) file, which is neither copied nor deleted; the threat, moved away with its
+// folder, is left too, and the detection's file stays blocked.
+TEST_F(InfectedFileHandlerTest, AFolderReplacedByALinkAfterTheScanLeadsNowhere) {
+  protection->Options().deleteInfected = 1;
+  const std::wstring folder = zyntest::BinFolder() + L"files\\swapped";
+  const std::wstring path = WriteTestFile(folder + L"\\evil.exe", "THREAT:Trojan.S");
+  const std::wstring victim = WriteTestFile(zyntest::BinFolder() + L"files\\victims\\evil.exe", "a letter of the user's");
+  EXPECT_EQ(2, Request(path, 0x4000));
+  ASSERT_TRUE(MoveFileW(folder.c_str(), (folder + L".real").c_str()));
+  ASSERT_TRUE(zyntest::MakeFolderLink(folder, zyntest::BinFolder() + L"files\\victims"));
+  WorkerPass();
+  zyntest::RemoveFolderLink(folder);
+  ASSERT_EQ(1u, sender.Infections().size());
+  EXPECT_EQ(L"访问被拒绝", sender.Infections()[0].outcome);
+  EXPECT_EQ("a letter of the user's", zyntest::ReadBytes(victim));
+  EXPECT_EQ("THREAT:Trojan.S", zyntest::ReadBytes(folder + L".real\\evil.exe"));
+  EXPECT_TRUE(QuarantinedAs(path).empty());
+}
+
+// Paths are carried whole: beside a clean file whose path has 259 characters, a threat in a
+// folder whose name begins with that file's name is the file acted on, and the clean one is left
+// alone; what the report says is what happened on disk.
+TEST_F(InfectedFileHandlerTest, APathOf259CharactersAndMoreIsTakenWhole) {
+  protection->Options().deleteInfected = 1;
+  std::wstring folder = zyntest::BinFolder() + L"files\\long";
+  while (folder.size() < 259 - 12 - 40) folder += L"\\a folder with a long name";
+  folder += L"\\" + std::wstring(259 - folder.size() - 1 - 11, L'f');
+  const std::wstring victim = folder + L"\\victim.txt";
+  ASSERT_EQ(259u, victim.size());
+  ASSERT_TRUE(zyntest::WriteBytes(victim, "clean"));
+  const std::wstring threat = victim + L"Z\\evil.com";
+  ASSERT_TRUE(zyntest::WriteBytes(L"\\\\?\\" + threat, "THREAT:Trojan.P"));
+  const std::wstring deeper = folder + L"\\" + std::wstring(140, L'd') + L"\\evil.com";
+  ASSERT_TRUE(zyntest::WriteBytes(L"\\\\?\\" + deeper, "THREAT:Trojan.Q"));
+  for (const std::wstring& path : {threat, deeper}) {
+    SCOPED_TRACE(path.size());
+    sender.Clear();
+    EXPECT_EQ(2, Request(path, 0x4000));
+    WorkerPass();
+    const std::vector<Infection> reported = sender.Infections();
+    ASSERT_EQ(1u, reported.size());
+    EXPECT_EQ(path, reported[0].path);
+    const bool gone = !zyntest::Exists(L"\\\\?\\" + path);
+    EXPECT_EQ(gone, reported[0].outcome == L"文件已删除") << std::string(reported[0].outcome.begin(), reported[0].outcome.end());
+    EXPECT_EQ("clean", zyntest::ReadBytes(victim));
+    EXPECT_TRUE(QuarantinedAs(victim).empty());
+  }
+  zyntest::DeleteTree(zyntest::BinFolder() + L"files\\long");
 }
 
 TEST_F(InfectedFileHandlerTest, TheSameFileQueuedTwiceIsHandledOnce) {

@@ -91,7 +91,10 @@ TEST_F(OnAccessCheckTest, EachRuleDecidesInItsOrder) {
          t.out->ReloadUserWList();
        },
        L"c1.exe", 0x4000, 13, false},
-      {"on-demand scan running", [](OnAccessCheckTest& t) { t.host.scanning = true; }, L"c2.exe", 0x4000, 13, false},
+      {"on-demand scan before its files", [](OnAccessCheckTest& t) { t.host.scanning = 1; }, L"c2.exe", 0x4000, 13,
+       false},
+      {"on-demand scan walking the files", [](OnAccessCheckTest& t) { t.host.scanning = 2; }, L"c2b.exe", 0x4000, 1,
+       true},
       {"game mode: queued, no synchronous scan", [](OnAccessCheckTest& t) { t.Options().gameMode = 1; }, L"c3.exe",
        0x4000, 13, false},
       {"synchronous scan of a clean file", none, L"c4.exe", 0x4000, 1, true},
@@ -100,7 +103,7 @@ TEST_F(OnAccessCheckTest, EachRuleDecidesInItsOrder) {
   for (const RuleCase& c : cases) {
     SCOPED_TRACE(c.rule);
     Build(out.get());
-    host.scanning = false;
+    host.scanning = 0;
     c.setup(*this);
     std::wstring path = c.file[0] == L'@' ? c.file.substr(1) : folder + c.file;
     if (c.file[0] != L'@') {

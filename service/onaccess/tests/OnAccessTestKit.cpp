@@ -52,17 +52,19 @@ int ScriptedEngine::ApplyOptions(BDEngineInstance* instance, void* context) {
 int ScriptedEngine::ScanHandle(BDEngineInstance* instance, HANDLE file, const wchar_t* path, int,
                                BDScanResult* result) {
   InterlockedIncrement(&m_scans);
-  return Judge(instance, ReadFromHandle(file), path, result);
+  return Judge(instance, ReadFromHandle(file), path, file, result);
 }
 
 int ScriptedEngine::ScanFile(BDEngineInstance* instance, const wchar_t* path, const wchar_t*, int,
                              BDScanResult* result) {
   InterlockedIncrement(&m_scans);
   if (!zyntest::Exists(path)) return 2;
-  return Judge(instance, zyntest::ReadBytes(path), path, result);
+  return Judge(instance, zyntest::ReadBytes(path), path, nullptr, result);
 }
 
-int ScriptedEngine::Judge(BDEngineInstance* instance, const std::string& content, const wchar_t* path,
+// A disinfection goes through the handle scanned, as the engine's does; a path scan writes the
+// path.
+int ScriptedEngine::Judge(BDEngineInstance* instance, const std::string& content, const wchar_t* path, HANDLE file,
                           BDScanResult* result) {
   if (content.compare(0, 4, "FAIL") == 0) return 2;
   result->verdict = 1;
@@ -76,7 +78,13 @@ int ScriptedEngine::Judge(BDEngineInstance* instance, const std::string& content
   result->verdict = 3;
   result->threatName = threat.c_str();
   if (answer == 2 && content.find(" CLEANABLE") != std::string::npos) {
-    WriteTestFile(path, "cleaned");
+    const char cleaned[] = "cleaned";
+    DWORD written = 0;
+    if (file == nullptr)
+      WriteTestFile(path, cleaned);
+    else if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) != 0 ||
+             !WriteFile(file, cleaned, sizeof(cleaned) - 1, &written, nullptr) || !SetEndOfFile(file))
+      return 0;  // a handle it may not write: not cleaned
     result->verdict = 2;
   }
   return 0;

@@ -46,7 +46,8 @@ class ScriptedEngine : public IBDScanner {
   void FailInstancesFrom(int count) { m_failFrom = count; }
 
  private:
-  int Judge(BDEngineInstance* instance, const std::string& content, const wchar_t* path, BDScanResult* result);
+  int Judge(BDEngineInstance* instance, const std::string& content, const wchar_t* path, HANDLE file,
+            BDScanResult* result);
 
   volatile LONG m_scans = 0;
   volatile LONG m_instances = 0;
@@ -85,10 +86,10 @@ class RecordingDriver : public IOnAccessDriver {
 
 class SettableHost : public IOnAccessHost {
  public:
-  bool IsScanning() override { return scanning; }
+  DWORD ScanningState() override { return scanning; }
   bool IsOnline() override { return online; }
   void WakeNetQuery() override { ++wakes; }
-  bool scanning = false;
+  DWORD scanning = 0;
   bool online = true;
   int wakes = 0;
 };
@@ -132,6 +133,9 @@ class CloudScriptedOut : public I_RPOutInterface {
   BOOL KillFile(LPCWSTR path) override { return m_real.KillFile(path); }
   BOOL IsInArfpList(const CString& object, const CString& threat) override {
     return m_real.IsInArfpList(object, threat);
+  }
+  CString* AddQuarantineFile(HANDLE file, LPCWSTR path, LPCWSTR source, LPCWSTR threat, DWORD* failure) override {
+    return m_real.AddQuarantineFile(file, path, source, threat, failure);
   }
 
   bool cloud = false;

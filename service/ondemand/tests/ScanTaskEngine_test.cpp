@@ -311,7 +311,7 @@ TEST_F(ScanTaskTest, PauseHoldsTheWalkUntilResumeOrStop) {
       tasks.Stop();
     ASSERT_TRUE(caseEvents.WaitFinished(2));
     EXPECT_EQ(caseEngine.Scanned().size(), resume ? 5u : 1u) << resume;
-    EXPECT_EQ(caseEngine.Aborts(), 0);
+    EXPECT_EQ(caseEngine.Aborts(), resume ? 0 : 1);  // a stop gives up the object the engine reads
     // The queue drains either way; a stop is cleared once it is empty (just after the last
     // command has reported its end).
     EXPECT_EQ(caseEvents.Entries(L"finished "), (std::vector<std::wstring>{L"2", L"1001"}));

@@ -19,6 +19,8 @@ class MockTasks : public IZynScanner {
   MOCK_METHOD(void, ClearCommands, (), (override));
   MOCK_METHOD(void, AddPath, (LPCWSTR), (override));
   MOCK_METHOD(void, SetClientPid, (DWORD), (override));
+  MOCK_METHOD(DWORD, GetClientPid, (), (const, override));
+  MOCK_METHOD(bool, ScanHandle, (HANDLE, LPCWSTR, BDScanResult*), (override));
   MOCK_METHOD(void, Pause, (), (override));
   MOCK_METHOD(void, Resume, (), (override));
   MOCK_METHOD(void, Stop, (), (override));
@@ -55,4 +57,5 @@ class MockOutput : public I_RPOutInterface {
   MOCK_METHOD(void, FreeString, (CString*), (override));
   MOCK_METHOD(BOOL, KillFile, (LPCWSTR), (override));
   MOCK_METHOD(BOOL, IsInArfpList, (const CString&, const CString&), (override));
+  MOCK_METHOD(CString*, AddQuarantineFile, (HANDLE, LPCWSTR, LPCWSTR, LPCWSTR, DWORD*), (override));
 };

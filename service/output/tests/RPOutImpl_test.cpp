@@ -5,6 +5,7 @@
 #include "RPOutImpl.h"
 
 #include <RealtimeLog.h>
+#include <SectionMgr.h>
 #include <TrustList.h>
 #include <gtest/gtest.h>
 
@@ -12,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "FileLinks.h"
 #include "Md5Key.h"
 #include "StagedFolder.h"
 #include "TestFiles.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -255,6 +258,107 @@ TEST_F(ServiceSectionMgrTest, AStoreFolderDeletedWhileRunningIsMadeAgain) {
   EXPECT_EQ(store.Add(victim, nullptr, 0, L"Zyn杀毒", L"T", name), CServiceSectionMgr::kAdded);
   EXPECT_NE(GetFileAttributesW(folder), INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(store.DeleteItem(name));
+  DeleteFileW(victim);
+}
+
+// The adapter as it runs on Windows, where a folder a standard user made has that user as its
+// owner (Wine gives every file the one account it runs as: the folder the test made as that user
+// is known by its file index), and where a link is moved as itself.
+class UserOwnedFolderSectionMgr : public CServiceSectionMgr {
+ public:
+  using CServiceSectionMgr::CServiceSectionMgr;
+  // The folder made as a plain user; none with an empty path.
+  static void MadeByAUser(const CString& folder) {
+    const ZynKernelHandle opened(CreateFileW(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    s_userFolder = folder.IsEmpty() ? 0 : IndexOf(opened.Get());
+  }
+
+ protected:
+  bool HasOwnOwner(HANDLE folder) const override {
+    return IndexOf(folder) != s_userFolder && CServiceSectionMgr::HasOwnOwner(folder);
+  }
+  bool MoveFolder(const CString& folder, const CString& target) const override {
+    const DWORD attributes = GetFileAttributesW(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      return CServiceSectionMgr::MoveFolder(folder, target);
+    return zyntest::MoveFolderLink(std::wstring(folder), std::wstring(target));
+  }
+
+ private:
+  static ULONGLONG IndexOf(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileInformationByHandle(file, &info) ? (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow
+                                                  : 0;
+  }
+  static ULONGLONG s_userFolder;
+};
+ULONGLONG UserOwnedFolderSectionMgr::s_userFolder = 0;
+
+// The folders the adapter moved aside from `folder`.
+std::vector<std::wstring> MovedAside(const CString& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  const HANDLE find = FindFirstFileW(folder + L".foreign-*", &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(std::wstring(static_cast<LPCWSTR>(folder.Left(3))) + found.cFileName);
+  while (FindNextFileW(find, &found));
+  FindClose(find);
+  return names;
+}
+
+// A store folder a user could have made is never taken over: one a user made in advance (with a
+// file planted in it) and a link to another folder are moved aside as they are, and the copy goes
+// into a folder of the store's own, which keeps its items from one opening to the next.
+TEST_F(ServiceSectionMgrTest, AStoreFolderAUserCouldHaveMadeIsMovedAsideUntouched) {
+  const CString folder = CSectionMgr::StoreFolderPath(name_.c_str());
+  const std::wstring elsewhere = zyntest::BinFolder() + L"elsewhere";
+  CreateDirectoryW(elsewhere.c_str(), nullptr);
+  const CString victim = InProgramFolder(L"foreign.exe");
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "a user's folder");
+    UserOwnedFolderSectionMgr::MadeByAUser(L"");    if (link) {
+      ASSERT_TRUE(zyntest::MakeFolderLink(std::wstring(folder), elsewhere));
+    } else {
+      ASSERT_TRUE(CreateDirectoryW(folder, nullptr));
+      ASSERT_TRUE(zyntest::WriteBytes(std::wstring(folder + L"\\planted.txt"), "planted"));
+      UserOwnedFolderSectionMgr::MadeByAUser(folder);
+    }
+    zyntest::WriteBytes(std::wstring(victim), "MZ foreign");
+    {
+      UserOwnedFolderSectionMgr store(name_.c_str());
+      ASSERT_TRUE(store.Open());
+      CString name;
+      EXPECT_EQ(store.Add(victim, nullptr, 0, L"Zyn杀毒", L"T", name), CServiceSectionMgr::kAdded);
+      EXPECT_EQ(store.CountItems(), 1);
+    }
+    const DWORD attributes = GetFileAttributesW(folder);
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(attributes & FILE_ATTRIBUTE_REPARSE_POINT));
+    const std::vector<std::wstring> aside = MovedAside(folder);
+    ASSERT_EQ(aside.size(), 1u);
+    if (link)
+      EXPECT_NE(GetFileAttributesW(aside[0].c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    else
+      EXPECT_EQ(zyntest::ReadBytes(aside[0] + L"\\planted.txt"), "planted");
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW((elsewhere + L"\\*.*").c_str(), &found);
+    int entries = 0;
+    if (find != INVALID_HANDLE_VALUE) {
+      do entries += found.cFileName[0] != L'.';
+      while (FindNextFileW(find, &found));
+      FindClose(find);
+    }
+    EXPECT_EQ(entries, 0);  // nothing written behind the link
+    {
+      UserOwnedFolderSectionMgr again(name_.c_str());  // the store's own folder is taken as it is
+      ASSERT_TRUE(again.Open());
+      EXPECT_EQ(again.CountItems(), 1);
+    }
+    EXPECT_EQ(MovedAside(folder).size(), 1u);
+    zyntest::DeleteTree(aside[0]);
+    zyntest::DeleteTree(std::wstring(folder));
+  }
   DeleteFileW(victim);
 }
 

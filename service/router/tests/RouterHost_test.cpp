@@ -267,7 +267,8 @@ TEST_F(RouterHostTest, CommandsOfTheMainProgramReachTheScanner) {
   const std::vector<std::wstring> expected = {
       L"AddScanPath(C:\\scan\\a)", L"AddScanItem(C:\\x.exe)", L"SetClientPid",
       L"StartScan(3)", L"Pause", L"Resume", L"Stop", L"IsIdle",
-      L"LoadPluginsList(white.txt)", L"LoadScanList(" + list + L")",
+      // A list is handled for the user of the program that sent it.
+      L"LoadPluginsList(white.txt)", L"SetClientPid", L"LoadScanList(" + list + L")", L"SetClientPid",
       L"LoadScanList2(" + list + L")", L"SkipFile(C:\\scan\\a\\f.txt)", L"OnSettingsChanged",
       L"OnUserWhiteListUpdated", L"ReloadOptions"};
   EXPECT_EQ(expected, CommandCalls());
@@ -330,7 +331,7 @@ TEST_F(RouterHostTest, BodiesAreCheckedAndBounded) {
   for (const std::wstring& op : ops) all += op + L" ";
   RunClient(L"Zynvg.exe", all);
   const std::vector<std::wstring> expected = {
-      L"LoadScanList(" + folder + L"ToKill.dat)", L"AddScanPath(C:\\unterminated)",
+      L"SetClientPid", L"LoadScanList(" + folder + L"ToKill.dat)", L"AddScanPath(C:\\unterminated)",
       L"SkipFile(" + longPath.substr(0, 261) + L")", L"AddScanItem(C:\\q.exe)"};
   EXPECT_EQ(expected, CommandCalls());
   EXPECT_EQ(sizeof(WListQueryRecord), m_scanner.lastBlock.length);

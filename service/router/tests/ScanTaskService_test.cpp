@@ -160,6 +160,7 @@ class ScanTaskServiceTest : public ::testing::Test {
     output.Init();
     scanner = std::make_unique<CRPScanner_Impl>(&output, &engineStart, nullptr);
     scanner->SetCallback(&callback);
+    scanner->SetClientPid(GetCurrentProcessId());  // the lists are this process's user's
   }
   void TearDown() override {
     scanner->SetCallback(nullptr);

@@ -49,18 +49,18 @@ class WhiteCacheTest : public ::testing::Test {
     cache->Open();
     return cache;
   }
-  // A file of the folder, its ANSI path.
-  std::string MakeFile(const std::wstring& name, const std::string& content) {
+  // A file of the folder, its path.
+  std::wstring MakeFile(const std::wstring& name, const std::string& content) {
     const std::wstring path = folder_ / name;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     CloseHandle(file);
-    return ToAnsiString(CString(path.c_str()));
+    return path;
   }
-  static void SetWriteTime(const std::string& path, LONGLONG secondsBack) {
+  static void SetWriteTime(const std::wstring& path, LONGLONG secondsBack) {
     HANDLE file =
-        CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     ULARGE_INTEGER value = {{now.dwLowDateTime, now.dwHighDateTime}};
@@ -73,8 +73,8 @@ class WhiteCacheTest : public ::testing::Test {
 };
 
 TEST_F(WhiteCacheTest, FilesStayWhiteAcrossRunsUntilTheyChange) {
-  const std::string kept = MakeFile(L"kept.exe", "clean");
-  const std::string changed = MakeFile(L"changed.exe", "clean");
+  const std::wstring kept = MakeFile(L"kept.exe", "clean");
+  const std::wstring changed = MakeFile(L"changed.exe", "clean");
   {
     auto cache = OpenCache();
     EXPECT_EQ(cache->Check(kept.c_str(), nullptr), 0);
@@ -101,17 +101,51 @@ TEST_F(WhiteCacheTest, FilesStayWhiteAcrossRunsUntilTheyChange) {
 }
 
 TEST_F(WhiteCacheTest, PathsDifferingInTheCaseOfLettersShareOneEntry) {
-  const std::string path = MakeFile(L"MixedCase.exe", "x");
-  std::string other = path;
-  for (char& c : other) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  const std::wstring path = MakeFile(L"MixedCase.exe", "x");
+  std::wstring other = path;
+  for (wchar_t& c : other) c = static_cast<wchar_t>(towlower(c));
   auto cache = OpenCache();
   cache->Add(path.c_str(), nullptr);
   EXPECT_EQ(cache->Check(other.c_str(), nullptr), 1);
-  EXPECT_EQ(CWhiteCache::MakeKey("c:\\a\\\xb0\xa1z.exe"), "C:\\A\\\xb0\xa1Z.EXE");  // only a to z change
+  // Only a to z change; the rest is UTF-8, a surrogate without its pair included.
+  EXPECT_EQ(CWhiteCache::MakeKey(L"c:\\a\\\x0e01z\xd83d\xde00\xdc00.exe"),
+            "C:\\A\\\xe0\xb8\x81Z\xf0\x9f\x98\x80\xed\xb0\x80.EXE");
+}
+
+// Two names the ANSI code page cannot tell apart ("?" for both) are two files: a clean one in
+// the cache says nothing of the other with the same size and time. A row keyed in the ANSI code
+// page by an older run is not taken for either.
+TEST_F(WhiteCacheTest, NamesTheAnsiCodePageCannotTellApartAreKeptApart) {
+  const std::wstring first = MakeFile(L"\x0e01.com", "same");
+  const std::wstring second = MakeFile(L"\x0e02.com", "same");
+  SetWriteTime(first, 60);
+  SetWriteTime(second, 60);
+  ASSERT_EQ(ToAnsiString(CString(first.c_str())), ToAnsiString(CString(second.c_str())));
+  {
+    auto cache = OpenCache();
+    cache->Add(first.c_str(), nullptr);
+    EXPECT_EQ(cache->Check(first.c_str(), nullptr), 1);
+    EXPECT_EQ(cache->Check(second.c_str(), nullptr), 0);
+  }
+  { OpenCache(); }  // creates the table
+  {
+    Database db(DbPath(), kPassPhrase);
+    ASSERT_EQ(db.Exec("DELETE FROM WhiteCache"), SQLITE_OK);
+    struct _stat64 status;
+    _wstat64(second.c_str(), &status);
+    struct tm fields;
+    SecondsToLocalStandardTime(static_cast<LONG>(status.st_mtime), &fields);
+    char mtime[32];
+    strftime(mtime, sizeof(mtime), "%Y-%m-%d %H:%M:%S", &fields);
+    ASSERT_EQ(db.Exec("INSERT INTO WhiteCache(filepath, size, mtime, atime) VALUES ('" +
+                      ToAnsiString(CString(second.c_str())) + "', 4, '" + mtime + "', datetime('now', 'localtime'))"),
+              SQLITE_OK);
+  }
+  EXPECT_EQ(OpenCache()->Check(second.c_str(), nullptr), 0);
 }
 
 TEST_F(WhiteCacheTest, QuotesInPathsAreStoredAsText) {
-  const std::string path = MakeFile(L"it's'; DROP TABLE WhiteCache;--.exe", "x");
+  const std::wstring path = MakeFile(L"it's'; DROP TABLE WhiteCache;--.exe", "x");
   { OpenCache()->Add(path.c_str(), nullptr); }
   EXPECT_EQ(OpenCache()->Check(path.c_str(), nullptr), 1);
   Database db(DbPath(), kPassPhrase);
@@ -119,14 +153,14 @@ TEST_F(WhiteCacheTest, QuotesInPathsAreStoredAsText) {
 }
 
 TEST_F(WhiteCacheTest, RowsUntouchedForMoreThanAWeekArePurgedAtOpen) {
-  const std::string recent = MakeFile(L"recent.exe", "r");
-  const std::string stale = MakeFile(L"stale.exe", "s");
+  const std::wstring recent = MakeFile(L"recent.exe", "r");
+  const std::wstring stale = MakeFile(L"stale.exe", "s");
   { OpenCache(); }  // creates the table
   {
     Database db(DbPath(), kPassPhrase);
     struct _stat64 status;
     for (const auto& row : {std::make_pair(recent, 167), std::make_pair(stale, 169)}) {
-      _stat64(row.first.c_str(), &status);
+      _wstat64(row.first.c_str(), &status);
       struct tm fields;
       SecondsToLocalStandardTime(static_cast<LONG>(status.st_mtime), &fields);
       char mtime[32];
@@ -145,12 +179,12 @@ TEST_F(WhiteCacheTest, RowsUntouchedForMoreThanAWeekArePurgedAtOpen) {
 }
 
 TEST_F(WhiteCacheTest, AnotherPassPhraseLeavesTheFileAloneAndWorksInMemory) {
-  const std::string path = MakeFile(L"a.exe", "a");
+  const std::wstring path = MakeFile(L"a.exe", "a");
   { OpenCache()->Add(path.c_str(), nullptr); }
   for (const std::string& phrase : {std::string("Other#Key1"), std::string()}) {
     auto cache = OpenCache(phrase);
     EXPECT_EQ(cache->Check(path.c_str(), nullptr), 0);
-    const std::string other = MakeFile(L"b.exe", "b");
+    const std::wstring other = MakeFile(L"b.exe", "b");
     cache->Add(other.c_str(), nullptr);
     EXPECT_EQ(cache->Check(other.c_str(), nullptr), 1);
   }
@@ -159,7 +193,7 @@ TEST_F(WhiteCacheTest, AnotherPassPhraseLeavesTheFileAloneAndWorksInMemory) {
 }
 
 TEST_F(WhiteCacheTest, AFullQueueIsWrittenAtOnce) {
-  const std::string path = MakeFile(L"added.exe", "t");
+  const std::wstring path = MakeFile(L"added.exe", "t");
   auto cache = OpenCache();
   for (size_t i = 1; i < CWhiteCacheDb::kMostQueued; ++i) cache->Add(path.c_str(), nullptr);
   EXPECT_EQ(Database(DbPath(), kPassPhrase).Rows(), 0);  // still queued
@@ -168,9 +202,9 @@ TEST_F(WhiteCacheTest, AFullQueueIsWrittenAtOnce) {
 }
 
 TEST_F(WhiteCacheTest, IdentityComesFromTheHandleWhenOneIsGiven) {
-  const std::string path = MakeFile(L"h.exe", "12345");
+  const std::wstring path = MakeFile(L"h.exe", "12345");
   SetWriteTime(path, 3600);
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   LONG byHandle = 0, byPath = 0;
   ULONGLONG sizeByHandle = 0, sizeByPath = 0;
@@ -181,12 +215,12 @@ TEST_F(WhiteCacheTest, IdentityComesFromTheHandleWhenOneIsGiven) {
   // The handle's time is the local write time read back as standard time; the path's is UTC
   // seconds: they differ by the time zone's daylight offset at most.
   EXPECT_LE(std::abs(byHandle - byPath), 3600);
-  EXPECT_EQ(CWhiteCache::GetFileIdentity((path + ".missing").c_str(), nullptr, &byPath, &sizeByPath), -1);
+  EXPECT_EQ(CWhiteCache::GetFileIdentity((path + L".missing").c_str(), nullptr, &byPath, &sizeByPath), -1);
 
   auto cache = OpenCache();
   cache->Add(path.c_str(), file);
   EXPECT_EQ(cache->Check(path.c_str(), file), 1);
-  EXPECT_EQ(cache->Check((path + ".missing").c_str(), nullptr), -1);
+  EXPECT_EQ(cache->Check((path + L".missing").c_str(), nullptr), -1);
   CloseHandle(file);
 }
 

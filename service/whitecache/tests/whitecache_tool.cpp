@@ -17,11 +17,10 @@ int wmain(int argc, wchar_t** argv) {
   if (cache.Open() != 0) return 3;
   int added = 0;
   for (int i = 3; i < argc; ++i) {
-    const std::string path = ToAnsiString(CString(argv[i]));
     if (add)
-      added += cache.Add(path.c_str(), nullptr) == 0 ? 1 : 0;
+      added += cache.Add(argv[i], nullptr) == 0 ? 1 : 0;
     else
-      printf("%d\n", cache.Check(path.c_str(), nullptr));
+      printf("%d\n", cache.Check(argv[i], nullptr));
   }
   if (add) printf("added %d\n", added);
   return 0;

@@ -1,5 +1,7 @@
 // Router.dll against raw pipe clients: registration, delivery by name, replies under the
-// requester's own sequence, undelivered requests, dropped connections and the sender lookup.
+// requester's own sequence, undelivered requests, dropped connections and the sender lookup; and
+// the router with checks and limits of the test's own: names that are held or refused, clients
+// that never register, the bound on connections, long messages.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,8 +11,10 @@
 
 #include "Communicator.h"
 #include "ObjectSecurity.h"
+#include "PipeRead.h"
 #include "PipeSecurity.h"
 #include "RouterMessage.h"
+#include "RouterServer.h"
 #include "ZynHandle.h"
 
 namespace {
@@ -59,28 +63,27 @@ class RawClient {
               &overlapped);
     ASSERT_TRUE(GetOverlappedResult(m_pipe.Get(), &overlapped, &written, TRUE));
   }
-  void Register(const char* name) {
+  // Registers the name; what the router's answer says this connection holds ("" refused).
+  std::string Register(const char* name) {
     char field[kRouterNameSize];
     RouterSetName(field, name);
-    Send(true, kRouterCommandRegister, 0, "", field, sizeof(field));
+    Send(true, kRouterCommandRegister, 0x77, "", field, sizeof(field));
+    Message answer;
+    if (!Receive(answer) || RouterIsRequest(answer.header.word) ||
+        RouterCommandOf(answer.header.word) != kRouterCommandRegister || answer.header.sequence != 0x77)
+      return "no answer";
+    return std::string(answer.header.name, RouterNameLength(answer.header.name));
+  }
+  // False once the router has dropped this connection.
+  bool Alive() const {
+    DWORD available = 0;
+    return PeekNamedPipe(m_pipe.Get(), nullptr, 0, nullptr, &available, nullptr) != FALSE;
   }
   // The next message, or false when none comes within `timeout` ms.
   bool Receive(Message& message, DWORD timeout = 5000) {
     std::vector<uint8_t> buffer(70000);
-    OVERLAPPED overlapped = {};
-    overlapped.hEvent = m_event.Get();
-    ResetEvent(m_event.Get());
     DWORD read = 0;
-    if (!ReadFile(m_pipe.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), nullptr,
-                  &overlapped) &&
-        GetLastError() != ERROR_IO_PENDING)
-      return false;
-    if (WaitForSingleObject(m_event.Get(), timeout) != WAIT_OBJECT_0) {
-      CancelIo(m_pipe.Get());
-      GetOverlappedResult(m_pipe.Get(), &overlapped, &read, TRUE);
-      return false;
-    }
-    if (!GetOverlappedResult(m_pipe.Get(), &overlapped, &read, FALSE) || read < kRouterHeaderSize)
+    if (!zyntest::ReadWithin(m_pipe.Get(), m_event.Get(), buffer, timeout, read) || read < kRouterHeaderSize)
       return false;
     std::memcpy(&message.header, buffer.data(), kRouterHeaderSize);
     message.body.assign(buffer.begin() + kRouterHeaderSize, buffer.begin() + read);
@@ -123,8 +126,8 @@ class RouterServerTest : public ::testing::Test {
 TEST_F(RouterServerTest, DeliversByNameAndReturnsTheReplyUnderTheRequestersSequence) {
   RawClient host(m_pipe), proxy(m_pipe);
   ASSERT_TRUE(host.IsOpen() && proxy.IsOpen());
-  host.Register("Host");
-  proxy.Register("Proxy");
+  EXPECT_EQ(host.Register("Host"), "Host");
+  EXPECT_EQ(proxy.Register("Proxy"), "Proxy");
   AwaitRegistered(proxy, host, "Host");
 
   const char payload[] = "scan";
@@ -218,12 +221,109 @@ TEST_F(RouterServerTest, ThePipeGrantsUsersReadAndWriteButNoInstanceOfTheirOwn) 
   EXPECT_TRUE(zyntest::IsDaclProtected(client.Handle()));
 }
 
-TEST_F(RouterServerTest, SecondListenerOnTheSamePipeIsRefusedAndStopFreesTheName) {
-  EXPECT_EQ(Communicator::StartListen2(m_pipe.c_str()), nullptr);
-  Communicator::StopListen2(m_listener);
-  m_listener = Communicator::StartListen2(m_pipe.c_str());
-  EXPECT_NE(m_listener, nullptr);
+// A second listener on the name serves nothing while the first does, and takes the pipe over
+// once the first stops.
+TEST_F(RouterServerTest, ASecondListenerWaitsForTheNameAndServesWhenTheFirstStops) {
+  void* second = Communicator::StartListen2(m_pipe.c_str());
+  ASSERT_NE(second, nullptr);
   EXPECT_EQ(Communicator::StartListen2(""), nullptr);
+  Communicator::StopListen2(m_listener);
+  m_listener = second;
+  bool served = false;
+  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+    RawClient client(m_pipe);
+    served = client.IsOpen() && client.Register("Again") == "Again";
+    if (!served) Sleep(100);
+  }
+  EXPECT_TRUE(served);
+}
+
+// The router with a check and limits of the test's own.
+class RouterLimitsTest : public ::testing::Test {
+ protected:
+  void Start(RouterRegistrationCheck check, RouterLimits limits) {
+    m_pipe = UniquePipe(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_server.reset(new CRouterServer(m_pipe.c_str(), std::move(check), limits));
+    ASSERT_TRUE(m_server->Start());
+  }
+  static bool Anyone(DWORD, const std::string&) { return true; }
+
+  std::string m_pipe;
+  std::unique_ptr<CRouterServer> m_server;
+};
+
+// A name belongs to the live connection that registered it first; it is refused to every other
+// until that one goes (the answer then names nothing), and the refused one keeps its own name.
+TEST_F(RouterLimitsTest, ANameHeldByALiveConnectionIsRefusedToAnother) {
+  Start(Anyone, RouterLimits());
+  RawClient prober(m_pipe), impostor(m_pipe);
+  std::string taken;
+  {
+    RawClient holder(m_pipe);
+    ASSERT_EQ(holder.Register("Host"), "Host");
+    ASSERT_EQ(impostor.Register("Other"), "Other");
+    EXPECT_EQ(impostor.Register("Host"), "");
+    AwaitRegistered(prober, holder, "Host");
+    AwaitRegistered(prober, impostor, "Other");
+  }
+  for (int attempt = 0; attempt < 50 && taken.empty(); ++attempt) {
+    taken = impostor.Register("Host");
+    if (taken.empty()) Sleep(50);
+  }
+  EXPECT_EQ(taken, "Host");
+}
+
+TEST_F(RouterLimitsTest, TheCheckDecidesWhoMayRegisterWhichName) {
+  Start([](DWORD processId, const std::string& name) { return processId == GetCurrentProcessId() && name != "Host"; },
+        RouterLimits());
+  RawClient client(m_pipe), prober(m_pipe);
+  EXPECT_EQ(client.Register("Host"), "");
+  EXPECT_EQ(client.Register("Proxy"), "Proxy");
+  prober.Send(true, 7, 3, "Host");
+  Message reply;
+  ASSERT_TRUE(prober.Receive(reply));
+  EXPECT_EQ(reply.header.name[0], 0);  // nobody holds it
+}
+
+// A connection that does not register in time is dropped; one that did stays.
+TEST_F(RouterLimitsTest, ConnectionsThatNeverRegisterAreDropped) {
+  Start(Anyone, RouterLimits{64, 300});
+  RawClient silent(m_pipe), named(m_pipe);
+  ASSERT_EQ(named.Register("Named"), "Named");
+  for (int waited = 0; waited < 50 && silent.Alive(); ++waited) Sleep(100);
+  EXPECT_FALSE(silent.Alive());
+  EXPECT_TRUE(named.Alive());
+}
+
+// At the bound a new client pushes out the oldest that never registered; registered ones stay.
+TEST_F(RouterLimitsTest, AtTheBoundTheOldestUnregisteredConnectionGoes) {
+  Start(Anyone, RouterLimits{3, 60000});
+  RawClient named(m_pipe);
+  ASSERT_EQ(named.Register("Named"), "Named");
+  RawClient oldest(m_pipe), younger(m_pipe);
+  ASSERT_TRUE(oldest.IsOpen() && younger.IsOpen());
+  RawClient newest(m_pipe);
+  ASSERT_TRUE(newest.IsOpen());
+  for (int waited = 0; waited < 50 && oldest.Alive(); ++waited) Sleep(100);
+  EXPECT_FALSE(oldest.Alive());
+  EXPECT_TRUE(younger.Alive());
+  EXPECT_TRUE(named.Alive());
+  EXPECT_EQ(newest.Register("Newest"), "Newest");
+}
+
+// Connections start with a small buffer; a message as long as the length field allows still
+// arrives whole.
+TEST_F(RouterLimitsTest, AMessageAsLongAsTheFieldAllowsIsDeliveredWhole) {
+  Start(Anyone, RouterLimits());
+  RawClient host(m_pipe), proxy(m_pipe);
+  ASSERT_EQ(host.Register("Host"), "Host");
+  ASSERT_EQ(proxy.Register("Proxy"), "Proxy");
+  std::vector<uint8_t> body(kRouterMaxBody);
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<uint8_t>(i * 7);
+  proxy.Send(true, 5, 9, "Host", body.data(), static_cast<uint32_t>(body.size()));
+  Message request;
+  ASSERT_TRUE(host.Receive(request));
+  EXPECT_EQ(request.body, body);
 }
 
 }  // namespace

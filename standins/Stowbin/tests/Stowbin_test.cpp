@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BoundedText.h"
+#include "FileLinks.h"
 #include "StoreIndex.h"
 #include "StoreSecurity.h"
 #include "StowbinApi.h"
@@ -177,6 +178,53 @@ TEST_F(StowbinTest, RestoreKeepsAFileThatTookTheDestination) {
   EXPECT_FALSE(SB_RestoreItem(item.szStoreName, item.szFormerPath, m_store));
   EXPECT_EQ("a newer file", zyntest::ReadBytes(item.szFormerPath));
   EXPECT_EQ(1, Count(m_store));  // the item stays in the store
+}
+
+// A restore never writes through a link a user made: not into a folder that is one or lies under
+// one (the former folder replaced by a link to another place), and not through a link planted
+// under the name of the temporary file it writes first (whose target stays as it was).
+TEST_F(StowbinTest, RestoreFollowsNoLinkAUserMade) {
+  const std::wstring elsewhere = TempFolder(L"zq-elsewhere");
+  ASSERT_TRUE(zyntest::WriteBytes(elsewhere + L"\\kept.txt", "the link's target"));
+  const QuarantineRecord linked = Quarantine(L"former\\linked.exe", "quarantined");
+  zyntest::DeleteTree(m_files + L"\\former");
+  ASSERT_TRUE(zyntest::MakeFolderLink(m_files + L"\\former", elsewhere));
+  for (const std::wstring& destination : {std::wstring(linked.szFormerPath), m_files + L"\\former\\sub\\linked.exe"}) {
+    SCOPED_TRACE(std::string(destination.begin(), destination.end()));
+    EXPECT_FALSE(SB_RestoreItem(linked.szStoreName, destination.c_str(), m_store));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_CANT_ACCESS_FILE), GetLastError());
+  }
+  EXPECT_FALSE(Exists(elsewhere + L"\\linked.exe"));
+  EXPECT_FALSE(Exists(elsewhere + L"\\sub"));
+  EXPECT_EQ(1, Count(m_store));
+  zyntest::RemoveFolderLink(m_files + L"\\former");
+
+  const QuarantineRecord planted = Quarantine(L"planted.exe", "quarantined too");
+  const std::wstring part = std::wstring(planted.szFormerPath) + L".qit.part";
+  ASSERT_TRUE(zyntest::MakeFolderLink(part, elsewhere));
+  ASSERT_TRUE(SB_RestoreItem(planted.szStoreName, planted.szFormerPath, m_store)) << GetLastError();
+  EXPECT_EQ("quarantined too", zyntest::ReadBytes(planted.szFormerPath));
+  EXPECT_EQ("the link's target", zyntest::ReadBytes(elsewhere + L"\\kept.txt"));
+  EXPECT_TRUE(Exists(part));
+  zyntest::RemoveFolderLink(part);
+}
+
+// The copy of a file held open is what the handle reads, whatever its path names meanwhile.
+TEST_F(StowbinTest, AnItemAddedFromAHandleIsTheHeldFile) {
+  const std::wstring path = m_files + L"\\held.exe";
+  ASSERT_TRUE(zyntest::WriteBytes(path, "the scanned file"));
+  HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  ASSERT_TRUE(MoveFileW(path.c_str(), (path + L".moved").c_str()));
+  ASSERT_TRUE(zyntest::WriteBytes(path, "another file under its name"));
+  QuarantineRecord record = RecordFor(path, L"Win32.Test.A");
+  EXPECT_TRUE(SB_AddItemFromFile(&record, held, m_store)) << GetLastError();
+  CloseHandle(held);
+  ASSERT_TRUE(DeleteFileW(path.c_str()));
+  ASSERT_TRUE(SB_RestoreItem(record.szStoreName, path.c_str(), m_store)) << GetLastError();
+  EXPECT_EQ("the scanned file", zyntest::ReadBytes(path));
+  EXPECT_FALSE(SB_AddItemFromFile(&record, INVALID_HANDLE_VALUE, m_store));
 }
 
 TEST_F(StowbinTest, NamesAndHandlesFromOutsideAreChecked) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "CraftedZip.h"
 #include "EngineFixture.h"
 #include "StagedFolder.h"
 #include "TestFiles.h"
@@ -443,6 +444,74 @@ TEST(ScanEngine, StartFailsWithoutSignatures) {
   EXPECT_EQ(-2, ThreatScanner_Initialize(folder.Path().c_str(), L""));
   folder.Write(Plugin(L"bad.ndb"), "not a signature\n");
   EXPECT_EQ(-2, ThreatScanner_Initialize(folder.Path().c_str(), L""));
+}
+
+// Archives made to keep the engine reading: members whose headers lie about their sizes, and a
+// directory that lists one member thousands of times (a zip bomb).
+using enginetest::CraftedMember;
+using enginetest::CraftZip;
+using enginetest::DeflatedZeros;
+
+// A member is read by what it holds: a deflated one that declares 1 KiB and expands to 20 MiB
+// with the test pattern at 17 MiB, and a stored one that declares 10 bytes and holds the EICAR
+// file.
+TEST(ScanEngineArchives, AMemberIsReadByWhatItHoldsNotBySizesItDeclares) {
+  EngineFolder folder;
+  folder.InstallDefaultSignatures();
+  const std::string rest = enginetest::DisinfectPattern() + std::string(3u << 20, '\0');
+  folder.Write(L"deflated.zip", CraftZip({CraftedMember{"lie.bin", DeflatedZeros(17u << 20, rest), true, 1024}}));
+  folder.Write(L"stored.zip", CraftZip({CraftedMember{"lie.com", EicarBytes() + std::string(100, 'x'), false, 10}}));
+  Engine engine(folder);
+  const Outcome deflated = engine.Scan(folder / L"deflated.zip");
+  EXPECT_EQ(kVerdictInfected, deflated.verdict);
+  EXPECT_EQ(L"Win32.Zyn.TestPattern", deflated.threat);
+  EXPECT_EQ(kVerdictInfected, engine.Scan(folder / L"stored.zip").verdict);
+}
+
+// One member of 64 MiB of zeros listed 10,000 times: the expanded bytes end at 400 MiB, six whole
+// members and a seventh cut short; the archive is reported as read in part.
+TEST(ScanEngineArchives, AZipBombEndsAtTheExpandedBytesLimitAndIsReportedAsReadInPart) {
+  EngineFolder folder;
+  folder.InstallDefaultSignatures();
+  folder.Write(L"bomb.zip", CraftZip({CraftedMember{"zeros.bin", DeflatedZeros(64u << 20), true, 64u << 20}}, 10000));
+  Engine engine(folder);
+  EXPECT_EQ(kVerdictLimited, engine.Scan(folder / L"bomb.zip").verdict);
+  ASSERT_EQ(8u, engine.reports.size());
+  EXPECT_EQ(kVerdictClean, engine.reports[5].verdict);
+  EXPECT_EQ(kVerdictLimited, engine.reports[6].verdict);
+  EXPECT_EQ(folder / L"bomb.zip", engine.reports.back().name);
+  EXPECT_EQ(kVerdictLimited, engine.reports.back().verdict);
+}
+
+// 10,001 listings of a one-byte member: 10,000 are read, and a threat behind them is not reached.
+TEST(ScanEngineArchives, TheMembersOfAnArchiveAreBounded) {
+  EngineFolder folder;
+  folder.InstallDefaultSignatures();
+  std::vector<CraftedMember> members = {CraftedMember{"x.txt", "x", false, 1}};
+  folder.Write(L"many.zip", CraftZip(members, 10001));
+  Engine engine(folder);
+  EXPECT_EQ(kVerdictLimited, engine.Scan(folder / L"many.zip").verdict);
+  EXPECT_EQ(10001u, engine.reports.size());  // the members read, then the archive
+  EXPECT_EQ(kVerdictLimited, engine.reports.back().verdict);
+}
+
+// An abort that comes while the first member of a bomb is reported gives up the whole archive,
+// not just that member; the next object is scanned as usual.
+TEST(ScanEngineArchives, AnAbortGivesUpTheWholeArchive) {
+  EngineFolder folder;
+  folder.InstallDefaultSignatures();
+  folder.Write(L"bomb.zip", CraftZip({CraftedMember{"zeros.bin", DeflatedZeros(1u << 20), true, 1u << 20}}, 10000));
+  folder.Write(L"eicar.com", EicarBytes());
+  Engine engine(folder);
+  engine.answer = [&](const Reported&) {
+    engine->SetNumberOption(kOptionAbort, 1);
+    return static_cast<int>(kAnswerContinue);
+  };
+  EXPECT_EQ(kVerdictNotScanned, engine.Scan(folder / L"bomb.zip").verdict);
+  EXPECT_EQ(2u, engine.reports.size());  // the first member, then the archive given up
+  EXPECT_EQ(kVerdictNotScanned, engine.reports.back().verdict);
+  engine.answer = nullptr;
+  EXPECT_EQ(kVerdictInfected, engine.Scan(folder / L"eicar.com").verdict);
 }
 
 }  // namespace
