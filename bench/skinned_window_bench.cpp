@@ -4,13 +4,12 @@
 //   skinned_window_bench.exe SAMPLES_ROOT REPORT
 // Runs in a Wine virtual desktop (bench/skinned_window.sh), where standard output does not reach
 // the caller: writes "plain_ms: X", "skinned_ms: Y" (the best of the rounds, 100 dialogs each,
-// the two kinds alternating) and "ratio: plain / skinned" to REPORT. Beside them the cost that
-// dominates the skinned dialog under Wine: every owner-drawn control re-creates its tooltip
-// window when it is sized, and each tooltip is a top-level window; "tooltip_window_ms" is one
-// such window created and destroyed, timed alone.
+// the two kinds alternating) and "ratio: plain / skinned" to REPORT. Beside them the times of
+// the best round's phases per dialog, and the cost of one tooltip window (a top-level window),
+// created and destroyed alone: the owner-drawn controls build one when the pointer first
+// enters them, and rebuild it as they are sized or scrolled once it exists.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "BenchClock.h"
@@ -36,19 +35,38 @@ void DispatchPending() {
   }
 }
 
-// Milliseconds for kDialogs dialogs of the skin file ("" for none); negative on failure.
-double Round(const wchar_t* skinFile) {
-  const double start = Seconds();
+// The times of a round, in milliseconds: what creating (the panel, its items and controls
+// built at WM_CREATE), showing, painting (the dialog and its controls, and the messages that
+// left queued) and destroying (the window and the C++ object) the dialogs took.
+struct RoundTimes {
+  double create = 0, show = 0, paint = 0, destroy = 0;
+  double Total() const { return create + show + paint + destroy; }
+};
+
+// kDialogs dialogs of the skin file ("" for none); false on failure.
+bool Round(const wchar_t* skinFile, RoundTimes* times) {
   for (int i = 0; i < kDialogs; ++i) {
-    CSkinnedTestDialog dialog(skinFile);
-    if (!dialog.Create(IDD_SKINNED_TEST)) return -1;
-    dialog.ShowWindow(SW_SHOWNOACTIVATE);
-    dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    DispatchPending();
-    dialog.DestroyWindow();
-    DispatchPending();
+    double mark = Seconds();
+    const auto lap = [&mark](double* phase) {
+      const double now = Seconds();
+      *phase += (now - mark) * 1000;
+      mark = now;
+    };
+    {
+      CSkinnedTestDialog dialog(skinFile);
+      if (!dialog.Create(IDD_SKINNED_TEST)) return false;
+      lap(&times->create);
+      dialog.ShowWindow(SW_SHOWNOACTIVATE);
+      lap(&times->show);
+      dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      DispatchPending();
+      lap(&times->paint);
+      dialog.DestroyWindow();
+      DispatchPending();
+    }
+    lap(&times->destroy);
   }
-  return (Seconds() - start) * 1000;
+  return true;
 }
 
 // Milliseconds for one tooltip window of a control of the dialog, created and destroyed as
@@ -77,23 +95,27 @@ int wmain(int argc, wchar_t** argv) {
   uikittest::InstallTestCtrlFactory();
   if (!SelectSkin(L"Default", 2052)) return 5;
   uikittest::RecordingNotifyIcon shell;  // the dialogs' tray hook: no shell calls
-  double plain = 1e30, skinned = 1e30;
+  RoundTimes plain, skinned;
   for (int round = 0; round < kRounds; ++round) {
-    const double p = Round(L"");
-    const double s = Round(L"Test.xml");
-    if (p < 0 || s < 0) return 3;
-    plain = std::min(plain, p);
-    skinned = std::min(skinned, s);
+    RoundTimes p, s;
+    if (!Round(L"", &p) || !Round(L"Test.xml", &s)) return 3;
+    if (round == 0 || p.Total() < plain.Total()) plain = p;
+    if (round == 0 || s.Total() < skinned.Total()) skinned = s;
   }
   const double tooltip = TooltipWindow();
   if (tooltip < 0) return 3;
   FILE* report = _wfopen(argv[2], L"w");
   if (!report) return 4;
+  const auto perDialog = [](double ms) { return ms / kDialogs; };
+  std::fprintf(report, "plain_ms: %.1f\nskinned_ms: %.1f\nper_plain_dialog_ms: %.2f\nper_skinned_dialog_ms: %.2f\n",
+               plain.Total(), skinned.Total(), perDialog(plain.Total()), perDialog(skinned.Total()));
+  std::fprintf(report, "per_dialog_ms plain / skinned: create %.2f / %.2f, show %.2f / %.2f, paint %.2f / %.2f, destroy %.2f / %.2f\n",
+               perDialog(plain.create), perDialog(skinned.create), perDialog(plain.show), perDialog(skinned.show),
+               perDialog(plain.paint), perDialog(skinned.paint), perDialog(plain.destroy), perDialog(skinned.destroy));
   std::fprintf(report,
-               "plain_ms: %.1f\nskinned_ms: %.1f\nper_plain_dialog_ms: %.2f\nper_skinned_dialog_ms: %.2f\n"
-               "tooltip_window_ms: %.2f (the skinned dialog's 8 controls re-create one each when sized)\n"
+               "tooltip_window_ms: %.2f (the controls build theirs when the pointer first enters them)\n"
                "ratio: %.2f\n",
-               plain, skinned, plain / kDialogs, skinned / kDialogs, tooltip, plain / skinned);
+               tooltip, plain.Total() / skinned.Total());
   std::fclose(report);
   return 0;
 }

@@ -70,6 +70,10 @@ void FCOwnerDrawWndBaseImpl::CreateTooltip(CWnd* wnd, int extra) {
   AddTooltipTools(&m_tooltip, wnd, extra);
 }
 
+void FCOwnerDrawWndBaseImpl::RefreshTooltip(CWnd* wnd, int extra) {
+  if (m_tooltip.GetSafeHwnd()) CreateTooltip(wnd, extra);
+}
+
 void FCOwnerDrawWndBaseImpl::RelayTooltipEvent(MSG* msg) { m_tooltip.RelayEvent(msg); }
 
 void FCOwnerDrawWndBaseImpl::SendReloadAttribute(CWnd* wnd, FCAttrNode* node) {

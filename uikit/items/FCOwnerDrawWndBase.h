@@ -7,7 +7,9 @@
 //   - lets its parent panel paint what lies behind the transparent parts of its background
 //     (FC_SKINUI_WM_PARENTDRAW, which the skinned panel windows answer from their last frame);
 //   - learns when the mouse enters and leaves it (the tracking mix-in), and when it scrolls;
-//   - shows a tooltip, rebuilt whenever the mouse enters, the control scrolls or is resized;
+//   - shows a tooltip, built when the mouse enters and rebuilt whenever it enters again, and
+//     when the control scrolls or is resized once the tooltip exists (until the mouse first
+//     enters, no tip can show, so no window is built for it);
 //   - reads its look from its skin element when FC_SKINUI_WM_RELOAD_ATTRIBUTE arrives (wParam:
 //     the element's FCAttrNode), which the control factory sends right after creation and
 //     again when a skin reload reuses the control.
@@ -70,6 +72,9 @@ class FCOwnerDrawWndBaseImpl : public FCTrackWndBaseImpl, public FCController_Fi
   // Destroys the tooltip window and, for a live window, makes a new one (TTS_ALWAYSTIP, tips
   // up to 500 pixels wide, shown after 250 ms for 15 s) and calls AddTooltipTools.
   void CreateTooltip(CWnd* wnd, int extra);
+  // CreateTooltip when the tooltip has a window: its tools follow a new layout, and a control
+  // the mouse has not entered yet builds none (entering builds it).
+  void RefreshTooltip(CWnd* wnd, int extra);
   // Hands a message to the tooltip, when it has a window.
   void RelayTooltipEvent(MSG* msg);
 
@@ -116,8 +121,8 @@ class FCOwnerDrawWndBaseT : public T, public FCOwnerDrawWndBaseImpl {
   void AddTooltipTools(CToolTipCtrl*, CWnd*, int) override {}
   void OnPaint() override { PaintWindow(this); }
   void DrawBackground(CDC* dc, const CRect& rect) override { DrawFillBackground(this, dc, rect); }
-  void OnScroll() override { CreateTooltip(this, kAnyTools); }
-  void OnSize() override { CreateTooltip(this, kAnyTools); }
+  void OnScroll() override { RefreshTooltip(this, kAnyTools); }
+  void OnSize() override { RefreshTooltip(this, kAnyTools); }
   void LoadAttributes(FCAttrNode* node) override { LoadFillAttributes(node); }
 
   // The control has scrolled before OnScroll runs: WM_KEYUP, WM_HSCROLL, WM_VSCROLL and

@@ -290,7 +290,16 @@ TEST_F(OwnerDraw, ScrollsAfterTheControlAndSizesBeforeIt) {
   Probe probe;
   ASSERT_TRUE(probe.Create(L"", TestCtrlFactory::kStaticStyle, CRect(40, 40, 140, 100), &m_panel, 7));
   Pump();
+  // Before the mouse first entered there is no tooltip to rebuild.
   probe.log.clear();
+  probe.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(100, 60));
+  probe.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(probe.log, std::vector<std::string>({"size", "T 0x5", "T 0x115", "scroll"}));
+  EXPECT_EQ(probe.Tooltip(), nullptr);
+
+  // Once it exists, scrolling and sizing rebuild it.
+  probe.CreateTooltip(&probe, FCOwnerDrawWndBaseImpl::kAnyTools);
+  ASSERT_NE(probe.Tooltip(), nullptr);
   const struct {
     WPARAM key;
     bool scrolls;
@@ -308,6 +317,7 @@ TEST_F(OwnerDraw, ScrollsAfterTheControlAndSizesBeforeIt) {
   probe.log.clear();
   probe.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(100, 60));
   EXPECT_EQ(probe.log, std::vector<std::string>({"size", "tools -1", "T 0x5"}));
+  EXPECT_NE(probe.Tooltip(), nullptr);
 
   // The wheel scrolls, then moves the hover to the point under the pointer: WM_MOUSEMOVE with
   // the wheel's wParam at that point in client coordinates.
@@ -319,6 +329,77 @@ TEST_F(OwnerDraw, ScrollsAfterTheControlAndSizesBeforeIt) {
   ASSERT_TRUE(::PeekMessageW(&posted, probe.GetSafeHwnd(), WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE));
   EXPECT_EQ(posted.wParam, wheel);
   EXPECT_EQ(posted.lParam, MAKELPARAM(12, 9));
+}
+
+TEST_F(OwnerDraw, AControlWithToolsShowsItsTipUnderThePointer) {
+  // A control whose tooltip has one tool over its client area.
+  class Tipped : public FCOwnerDrawWndBaseT<CStatic> {
+   public:
+    void AddTooltipTools(CToolTipCtrl* tooltip, CWnd* wnd, int) override {
+      CRect client;
+      wnd->GetClientRect(&client);
+      tooltip->AddTool(wnd, kTip, &client, kToolId);
+    }
+    HWND Tooltip() const { return m_tooltip.GetSafeHwnd(); }
+    const wchar_t* const kTip = L"文件已隔离";
+    const UINT kToolId = 100;
+  };
+  // The thread's loop: the control sees its messages in PreTranslateMessage, which hands them
+  // to its tooltip.
+  const auto pumpUntil = [](Tipped& control, const std::function<bool()>& done) {
+    return PumpMessagesUntil(
+        [&] {
+          MSG message;
+          while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.hwnd == control.GetSafeHwnd() && control.PreTranslateMessage(&message)) continue;
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+          }
+          return done();
+        },
+        5000);
+  };
+  // The tool's text and rectangle in the control's current tooltip.
+  const auto tipText = [](Tipped& control) {
+    wchar_t text[80] = {};
+    TOOLINFOW info = {};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = control.GetSafeHwnd();
+    info.uId = control.kToolId;
+    info.lpszText = text;
+    ::SendMessageW(control.Tooltip(), TTM_GETTEXTW, sizeof text / sizeof *text, reinterpret_cast<LPARAM>(&info));
+    return std::wstring(text);
+  };
+  const auto toolRect = [](Tipped& control) {
+    TOOLINFOW info = {};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = control.GetSafeHwnd();
+    info.uId = control.kToolId;
+    ::SendMessageW(control.Tooltip(), TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info));
+    return CRect(info.rect);
+  };
+
+  Tipped control;
+  ASSERT_TRUE(control.Create(L"", TestCtrlFactory::kStaticStyle, CRect(40, 40, 140, 100), &m_panel, 7));
+  control.SetWindowPos(nullptr, 0, 0, 110, 70, SWP_NOMOVE | SWP_NOZORDER);
+  Repaint();
+  EXPECT_EQ(control.Tooltip(), nullptr);
+
+  ::SetCursorPos(kPanelX + 60, kPanelY + 60);
+  ASSERT_TRUE(pumpUntil(control, [&] { return control.Tooltip() != nullptr; }));
+  EXPECT_EQ(tipText(control), control.kTip);
+  ::SetCursorPos(kPanelX + 64, kPanelY + 62);
+  EXPECT_TRUE(pumpUntil(control, [&] { return ::IsWindowVisible(control.Tooltip()) != FALSE; }));
+
+  // Resized under the pointer, the control rebuilds its tooltip with its tools.
+  const HWND first = control.Tooltip();
+  control.SetWindowPos(nullptr, 0, 0, 120, 80, SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_NE(control.Tooltip(), nullptr);
+  EXPECT_NE(control.Tooltip(), first);
+  EXPECT_EQ(tipText(control), control.kTip);
+  EXPECT_EQ(toolRect(control), CRect(0, 0, 120, 80));
+  ::SetCursorPos(kPanelX + 250, kPanelY + 150);
+  Pump();
 }
 
 TEST_F(OwnerDraw, TheBorderedEditPaintsItsFrameInTheSkinColours) {
