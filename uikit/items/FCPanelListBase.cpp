@@ -113,7 +113,7 @@ void FCPanelListBaseT<T>::AddTooltipTools(CToolTipCtrl* tooltip, CWnd*, int row)
 
 template <class T>
 void FCPanelListBaseT<T>::OnScroll() {
-  this->CreateTooltip(this, FCOwnerDrawWndBaseImpl::kAnyTools);
+  this->RefreshTooltip(this, FCOwnerDrawWndBaseImpl::kAnyTools);
   this->Invalidate(TRUE);
 }
 

@@ -79,7 +79,7 @@ void FCPanelWindowT_ListBox<T>::OnSize() {
   if (this->GetSafeHwnd() && this->GetItemRect(0, &rect) != LB_ERR && rect.Width() > 0)
     this->m_rows.ForEachTemplate(
         [&](_LIST_TEMPLATE& tmpl) { tmpl.pRoot->SetSize(rect.Width(), tmpl.pRoot->GetHeight()); });
-  this->CreateTooltip(this, FCOwnerDrawWndBaseImpl::kAnyTools);
+  this->RefreshTooltip(this, FCOwnerDrawWndBaseImpl::kAnyTools);
   this->Invalidate(TRUE);
 }
 

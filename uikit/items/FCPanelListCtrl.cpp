@@ -153,7 +153,7 @@ template <class T>
 void FCPanelWindowT_ListCtrl<T>::OnSize() {
   CRect rect;
   if (GetLayoutRect(&rect)) this->m_rows.ForEachTemplate([&](_LIST_TEMPLATE& tmpl) { LayoutTemplate(&tmpl, rect); });
-  this->CreateTooltip(this, FCOwnerDrawWndBaseImpl::kAnyTools);
+  this->RefreshTooltip(this, FCOwnerDrawWndBaseImpl::kAnyTools);
   this->Invalidate(TRUE);
 }
 
