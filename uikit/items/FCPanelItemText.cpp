@@ -129,8 +129,11 @@ void FCPanelItemText::MeasureText() {
     if (m_pFont) dc->SelectObject(m_pFont);
     RECT extent = RectFromXYWH(0, 0, kMeasureExtent, kMeasureExtent);
     const _bstr_t& text = GetText();
+    // The vertical alignment moves the text, not its extent; DrawText (Wine's at least) counts
+    // the offset of DT_VCENTER or DT_BOTTOM in the 10000-pixel rectangle into the height.
+    const UINT flags = (GetDrawTextFlags() & ~static_cast<UINT>(DT_VCENTER | DT_BOTTOM)) | DT_CALCRECT;
     dc->DrawText(text.length() ? static_cast<const wchar_t*>(text) : L"", static_cast<int>(text.length()), &extent,
-                 GetDrawTextFlags() | DT_CALCRECT);
+                 flags);
     m_nMeasuredWidth = extent.right - extent.left;
     m_nMeasuredHeight = extent.bottom - extent.top;
   }

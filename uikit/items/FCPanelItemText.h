@@ -46,8 +46,9 @@ class FCPanelItemText : public FCPanelItemBase,
   // The setter of "text": stores the text; with auto_fit, a parent and a live host, measures
   // it and lays the item out in its parent's unchanged size. No repaint.
   void SetText(const _variant_t& value);
-  // With auto_fit and a live host: the extent of the text in the item's font and flags
-  // (DrawText with DT_CALCRECT in 10000 x 10000) on a DC of the host window.
+  // With auto_fit and a live host: the extent of the text in the item's font and flags, its
+  // vertical alignment left out (DrawText with DT_CALCRECT in 10000 x 10000), on a DC of the
+  // host window.
   void MeasureText();
 
   int GetAutoFit() const { return m_nAutoFit; }

@@ -1138,9 +1138,8 @@ def gallery_window(code):
     display = [
         text(16, 36, 232, 20, "string_item：普通文字，左对齐", "string_item: plain text, left aligned"),
         text(256, 36, 36, 20, "link：", "link:", SECONDARY_TEXT),
-        # Not fitted to its text: the dialog lays its items out before the link could measure.
-        element("link", x=292, y=36, width=112, height=20, text=tr("查看隔离区", "Quarantine"), txt_v_align=4,
-                auto_fit=0),
+        # Fitted to its text (16 pixels high), 2 pixels down puts it on the label's line.
+        element("link", x=292, y=38, width=112, height=18, text=tr("查看隔离区", "Quarantine"), auto_fit=1),
         element("string_item_ex", [tr(
             "<![CDATA[<b>string_item_ex：</b>实时防护 <font color=#2E9E5B>已开启</font>，病毒库已是最新<br>"
             "已扫描 <b>12,345</b> 个文件，发现 <font color=#D93A3A><b>2</b></font> 个威胁]]>",

@@ -2,9 +2,10 @@
 // the toolkit) in a skinned dialog on the screen, for the host test that drives and captures
 // it (gallery_test.py).
 //   uikit_gallery.exe SAMPLES_ROOT
-// It gives the status items their switch values and the three-state items their states (the
-// pointer's moves over the dialog take those), paints, and prints "ready LEFT TOP RIGHT
-// BOTTOM" (its window on the screen).
+// It gives the status items their switch values and the three-state items their states once,
+// with the pointer off the dialog, paints, and prints "ready LEFT TOP RIGHT BOTTOM" (its window
+// on the screen). The pointer's moves over the dialog outside a three-state item clear its
+// hover, as they clear a hover the pointer gave it.
 // Commands on standard input, each answered by "ready ..." once done and painted:
 //   "hover ID [X Y]"    the real pointer to the client point of control ID (its centre when no
 //                       point is given), waiting until the control knows the mouse is over it
@@ -128,8 +129,6 @@ void PaintEverything(CWnd& dialog) {
 }
 
 void ReportReady(CGalleryDialog& dialog) {
-  // Mouse moves over the dialog give the three-state items the pointer's state: theirs again.
-  dialog.SetItemStates();
   PaintEverything(dialog);
   CRect window;
   dialog.GetWindowRect(&window);
@@ -192,6 +191,7 @@ int wmain(int argc, wchar_t** argv) {
   if (!dialog.Create(IDD_SKINNED_TEST)) return 3;
   dialog.ShowWindow(SW_SHOWNOACTIVATE);
   MoveAway();
+  dialog.SetItemStates();
   ReportReady(dialog);
   uikittest::RunHostCommands([&](const std::string& line) { Run(dialog, line); }, &dialog);
   dialog.DestroyWindow();

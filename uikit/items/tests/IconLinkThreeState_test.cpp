@@ -201,6 +201,43 @@ TEST_F(LeafItems, LinksAreGreenUnderlinedFittedAndHandCursoredUntilTheSkinSaysOt
   EXPECT_EQ(V_I4(&colour), static_cast<long>(RGB(0, 128, 0)));
 }
 
+// A fitted link keeps to the extent of its text whatever its vertical alignment (which moves
+// the text, not its extent): measured on the host window's DC, drawn in green inside the
+// fitted rectangle and nowhere else.
+TEST_F(LeafItems, FittedLinksTakeTheExtentOfTheirTextWhateverTheirVerticalAlignment) {
+  CSize unaligned;
+  for (const UINT align : {0u, static_cast<UINT>(DT_VCENTER), static_cast<UINT>(DT_BOTTOM)}) {
+    SCOPED_TRACE(align);
+    const std::string xml = "<panel width=\"300\" height=\"100\" filltype=\"1\" fillvalue=\"16777215\">"
+                            "<link x=\"10\" y=\"10\" width=\"200\" height=\"20\" font_px=\"14\" txt_v_align=\"" +
+                            std::to_string(align) + "\" text=\"\xE6\x9F\xA5\xE7\x9C\x8B\"/></panel>";
+    std::unique_ptr<FCPanelItemPanel> root = Load<FCPanelItemPanel>(xml.c_str());
+    auto* link = dynamic_cast<FCPanelItemLink*>(root->GetChild(0));
+    ASSERT_NE(link, nullptr);
+    const CSize size = link->GetSize();
+    if (!align) unaligned = size;
+    EXPECT_EQ(size, unaligned);
+    EXPECT_GT(size.cx, 0);
+    EXPECT_GT(size.cy, 0);
+    EXPECT_LE(size.cy, 20);
+
+    TestCanvas canvas(300, 100);
+    CanvasDC dc(canvas);
+    root->Draw(&dc);
+    const RECT fitted = {10, 10, 10 + size.cx, 10 + size.cy};
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const unsigned pixel = canvas.Rgb(x, y);
+        const int red = pixel >> 16, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+        if (green < red + 60 || green < blue + 60) continue;
+        ++(::PtInRect(&fitted, POINT{x, y}) ? inside : outside);
+      }
+    EXPECT_GT(inside, 10) << "the link's green";
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 namespace {
 
 const char kButton[] =
