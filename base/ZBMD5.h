@@ -13,6 +13,10 @@ class ZBMD5 {
 
   void Init();
   void Update(const void* data, DWORD length);
+  // `one`.Update(data, length) and `two`.Update(other, otherLength) in one go, faster than the
+  // two calls one after the other.
+  static void UpdatePair(ZBMD5& one, const void* data, DWORD length, ZBMD5& two, const void* other,
+                         DWORD otherLength);
   // Writes the digest and wipes the context; Init must run again before reuse.
   void Final(BYTE digest[kDigestSize]);
 
@@ -22,6 +26,9 @@ class ZBMD5 {
 
  private:
   void Transform(const BYTE* blocks, size_t count);
+  static void TransformPair(ZBMD5& one, const BYTE* blocks, ZBMD5& two, const BYTE* others, size_t count);
+  void Begin(const BYTE*& input, DWORD& length);
+  void Finish(const BYTE* input, DWORD length);
 
   uint32_t m_state[4];
   uint32_t m_count[2];  // bits processed, low half first

@@ -69,10 +69,14 @@ class ZBPEInfo {
   void LoadTrustApiOrThrow();
   void CheckCatalogOrAuthenticode(HANDLE file, ZBTrustInfo* trust);
   bool CheckCatalog(HANDLE file, ZBTrustInfo* trust);
+  bool CalcCatalogHash(HANDLE file, DWORD* size, BYTE* hash);
   void CheckAuthenticode(HANDLE file, ZBTrustInfo* trust);
 
   ZBString m_catalogFile;
   HCATADMIN m_catalogAdmin = nullptr;
+  // Held while the interface is loaded: the catalogue calls may acquire a provider of this kind
+  // for every file, and loading its module again each time costs more than the lookup itself.
+  HCRYPTPROV m_hashProvider = 0;
   DWORD m_loadError = 0;  // the last error of the last failed load
   HMODULE m_wintrust = nullptr;
   HMODULE m_crypt32 = nullptr;

@@ -41,6 +41,8 @@ void ZBPEInfo::LoadTrustApiOrThrow() {
         !Take(m_wintrust, "CryptCATCatalogInfoFromContext", m_api.catalogInfo))
       ZB_THROW_SYS(L"装载WinVerifyTrust()失败");
     if (!m_api.acquireContext(&m_catalogAdmin, nullptr, 0)) ZB_THROW_SYS(L"获取签名校验资源失败");
+    if (!CryptAcquireContextW(&m_hashProvider, nullptr, MS_DEF_PROV_W, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
+      m_hashProvider = 0;  // only a saving: the calls acquire their own
     m_crypt32 = LoadLibraryW(L"Crypt32.dll");
     if (!m_crypt32) ZB_THROW_SYS(L"装载Crypt32.dll失败");
     if (!Take(m_crypt32, "CryptQueryObject", m_api.queryObject) ||
@@ -65,6 +67,8 @@ void ZBPEInfo::UnloadTrustApi() {
     FreeLibrary(m_wintrust);
   }
   if (m_crypt32) FreeLibrary(m_crypt32);
+  if (m_hashProvider) CryptReleaseContext(m_hashProvider, 0);
+  m_hashProvider = 0;
   m_catalogAdmin = nullptr;
   m_wintrust = nullptr;
   m_crypt32 = nullptr;
@@ -91,17 +95,24 @@ void ZBPEInfo::CheckCatalogOrAuthenticode(HANDLE file, ZBTrustInfo* trust) {
   if (!CheckCatalog(file, trust)) CheckAuthenticode(file, trust);
 }
 
+// The hash of the whole file: some implementations hash from the file pointer on, which the
+// reads before this check leave anywhere.
+bool ZBPEInfo::CalcCatalogHash(HANDLE file, DWORD* size, BYTE* hash) {
+  if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
+  return m_api.calcHash(file, size, hash, 0) != FALSE;
+}
+
 // True when a catalogue lists the file's hash (status bits 2 and 3 then set).
 bool ZBPEInfo::CheckCatalog(HANDLE file, ZBTrustInfo* trust) {
   BYTE small[kHashBufferSize];
   ZBHeapPtr<BYTE> large;
   BYTE* hash = small;
   DWORD size = kHashBufferSize;
-  if (!m_api.calcHash(file, &size, hash, 0)) {
+  if (!CalcCatalogHash(file, &size, hash)) {
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
     size = (size + 3) & ~3u;
     large.reset(static_cast<BYTE*>(ZBAlloc(size)));
-    if (!large || !m_api.calcHash(file, &size, large.get(), 0)) ZB_THROW_SYS(L"计算签名失败");
+    if (!large || !CalcCatalogHash(file, &size, large.get())) ZB_THROW_SYS(L"计算签名失败");
     hash = large.get();
   }
   HCATINFO catalog = m_api.enumCatalog(m_catalogAdmin, hash, size, 0, nullptr);

@@ -207,7 +207,7 @@ class ZBPEParser : public ZBFileReader, public ZBRvaMapper {
   static DWORD ImageBytes(const IMAGE_SECTION_HEADER& section);
   void StartImageInOrder();
   void FeedFileDigest(const BYTE* bytes, ULONGLONG offset, DWORD length);
-  void FeedImageDigest(const BYTE* bytes, ULONGLONG offset, DWORD length);
+  void FeedImageDigest(const BYTE* bytes, ULONGLONG offset, DWORD length, ZBMD5** alongside = nullptr);
   void FinishImageInOrder(BYTE digest[ZBMD5::kDigestSize]);
   void BindResources();
   bool IsPe32Plus() const { return m_magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC; }

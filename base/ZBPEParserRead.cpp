@@ -123,13 +123,18 @@ BOOL ZBPEParser::Read(void* buffer, DWORD length, ULONGLONG offset, DWORD* read)
 }
 
 // The bytes [offset, offset + length), next in file order, go to the file digest and, while it
-// follows the file, to the image digest.
+// follows the file, to the image digest; the file digest's update runs beside the image digest's
+// first stretch of them.
 void ZBPEParser::FeedFileDigest(const BYTE* bytes, ULONGLONG offset, DWORD length) {
-  m_md5.Update(bytes, length);
-  FeedImageDigest(bytes, offset, length);
+  ZBMD5* file = &m_md5;
+  FeedImageDigest(bytes, offset, length, &file);
+  if (file) file->Update(bytes, length);
 }
 
-void ZBPEParser::FeedImageDigest(const BYTE* bytes, ULONGLONG offset, DWORD length) {
+// The image digest's stretches among the bytes [offset, offset + length); with `alongside`
+// given, the first stretch is hashed beside *alongside's update by all these bytes, and
+// *alongside is cleared then.
+void ZBPEParser::FeedImageDigest(const BYTE* bytes, ULONGLONG offset, DWORD length, ZBMD5** alongside) {
   const ULONGLONG end = offset + length;
   for (; m_imageInOrder && m_imageSection < m_sectionCount; ++m_imageSection) {
     const IMAGE_SECTION_HEADER& s = m_sections[m_imageSection];
@@ -139,7 +144,14 @@ void ZBPEParser::FeedImageDigest(const BYTE* bytes, ULONGLONG offset, DWORD leng
     if (to > offset) {
       const ULONGLONG take = from > offset ? from : offset;
       const ULONGLONG upTo = to < end ? to : end;
-      m_imageMd5.Update(bytes + (take - offset), static_cast<DWORD>(upTo - take));
+      const BYTE* stretch = bytes + (take - offset);
+      const DWORD stretchLength = static_cast<DWORD>(upTo - take);
+      if (alongside && *alongside) {
+        ZBMD5::UpdatePair(m_imageMd5, stretch, stretchLength, **alongside, bytes, length);
+        *alongside = nullptr;
+      } else {
+        m_imageMd5.Update(stretch, stretchLength);
+      }
     }
     if (to > end) return;
   }

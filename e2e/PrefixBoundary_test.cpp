@@ -29,6 +29,8 @@ using zyne2e::ServiceFolder;
 using zyne2e::WorkFolder;
 
 constexpr DWORD kClientMs = 300000;
+constexpr DWORD kRouterPipeWaitMs = 10000;
+constexpr DWORD kRouterPipeLookMs = 20;
 const std::wstring kOutcomes[] = {L"已清除", L"文件已删除", L"访问被拒绝", L"隔离失败", L"病毒已清除"};
 
 // The build folder as the prefix sees it: the host's path on drive Z:.
@@ -153,12 +155,27 @@ TEST(PrefixBoundary, ACanaryInTheBuildFolderOutlivesAFullScanAndProtection) {
   EXPECT_TRUE(canary.Intact());
 }
 
+// Opens the router's pipe as a client does: while the service's own host holds the free instance
+// (it connects as the service starts), the next one is waited for; a name not made yet is looked
+// for again, as nothing signals its creation.
+ZynKernelHandle OpenRouterPipe() {
+  const wchar_t* const name = L"\\\\.\\pipe\\RPScanner";
+  const ULONGLONG deadline = GetTickCount64() + kRouterPipeWaitMs;
+  for (;;) {
+    ZynKernelHandle pipe(CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    const DWORD error = GetLastError();
+    if (pipe || GetTickCount64() > deadline || (error != ERROR_PIPE_BUSY && error != ERROR_FILE_NOT_FOUND))
+      return pipe;
+    if (!WaitNamedPipeW(name, kRouterPipeWaitMs))
+      Sleep(kRouterPipeLookMs);
+  }
+}
+
 // The service's own pipes as a standard user's main program finds them.
 TEST(PrefixBoundary, TheServicesPipesHaveThePrivilegedOwnerAndTheRightsAUserNeeds) {
   ServiceFolder folder;
   ASSERT_TRUE(folder.StartService());
-  const ZynKernelHandle router(
-      CreateFileW(L"\\\\.\\pipe\\RPScanner", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  const ZynKernelHandle router = OpenRouterPipe();
   ASSERT_TRUE(router);
   const std::vector<std::wstring> rights = zyntest::SecurityOf(router.Get());
   ASSERT_EQ(rights.size(), 4u);

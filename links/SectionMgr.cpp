@@ -12,6 +12,16 @@ namespace {
 
 constexpr int kMaxFolderNameChars = 256;
 
+// Takes a file away from the store folder's place. It is renamed first: a scanner or indexer that
+// holds it open (sharing its deletion) keeps a deleted file's name taken until it lets go, while
+// a renamed one frees the name at once.
+void RemoveFileInTheWay(const CString& path) {
+  SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+  const CString aside = path + L".removed-" + std::to_wstring(GetCurrentProcessId()).c_str() + L"-" +
+                        std::to_wstring(GetTickCount64()).c_str();
+  DeleteFileW(MoveFileExW(path, aside, 0) ? aside : path);
+}
+
 }  // namespace
 
 CSectionMgr::CSectionMgr(LPCWSTR folderName) : m_folderName(folderName) {}
@@ -31,10 +41,8 @@ BOOL CSectionMgr::PrepareStoreFolder(LPCWSTR name, CString& path) {
   if (path.IsEmpty())
     return FALSE;
   DWORD attributes = GetFileAttributesW(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(path);
-  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    RemoveFileInTheWay(path);
   if (!CreateDirectoryW(path, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     return FALSE;
   attributes = GetFileAttributesW(path);

@@ -67,6 +67,31 @@ TEST(ZBMD5, PiecewiseFeedingGivesTheSameDigest) {
   }
 }
 
+// Two digests fed side by side give what each gives alone, whatever their lengths and the bytes
+// each held before.
+TEST(ZBMD5, PairedFeedingGivesEachDigest) {
+  const Bytes data = Pattern(5000);
+  struct Case {
+    DWORD heldOne, lengthOne, heldTwo, lengthTwo;
+  } cases[] = {
+      {0, 4096, 0, 4096}, {0, 4096, 0, 1000}, {5, 4096, 0, 4096}, {0, 3000, 63, 4000},
+      {10, 20, 30, 40},   {0, 0, 0, 640},     {64, 128, 1, 63},   {17, 4900, 33, 100},
+  };
+  for (const Case& c : cases) {
+    ZBMD5 one, two;
+    one.Update(data.data(), c.heldOne);
+    two.Update(data.data(), c.heldTwo);
+    ZBMD5::UpdatePair(one, data.data() + c.heldOne, c.lengthOne, two, data.data() + c.heldTwo, c.lengthTwo);
+    BYTE digest[16];
+    one.Final(digest);
+    EXPECT_EQ(zbtest::ToDigest(digest), zbtest::ReferenceMd5(Bytes(data.begin(), data.begin() + c.heldOne + c.lengthOne)))
+        << c.heldOne << " " << c.lengthOne;
+    two.Final(digest);
+    EXPECT_EQ(zbtest::ToDigest(digest), zbtest::ReferenceMd5(Bytes(data.begin(), data.begin() + c.heldTwo + c.lengthTwo)))
+        << c.heldTwo << " " << c.lengthTwo;
+  }
+}
+
 TEST(ZBMD5, HashFileReadsWholeFilesOfAnySize) {
   for (size_t size : {0u, 1u, 32767u, 32768u, 32769u, 100000u}) {
     const Bytes data = Pattern(size);

@@ -13,6 +13,7 @@
 #include "ZBSignerCache.h"
 #include "ZBTestKey.h"
 #include "ZBTestSupport.h"
+#include "ZynHandle.h"
 
 using namespace zbtest;
 
@@ -154,6 +155,26 @@ TEST_F(ZBTrustStandIn, CatalogueHit) {
     ASSERT_NE(nullptr, info.CatalogFile());
     EXPECT_EQ(catalogue, info.CatalogFile());
   }
+}
+
+// The catalogue hash covers the whole file wherever the reads before it left the file pointer.
+TEST_F(ZBTrustStandIn, CatalogueHashCoversTheWholeFile) {
+  TempFile subject(ReadWholeFile(ModuleFolder() + L"\\libwinpthread-1.dll"), L".dll");
+  SetVariable(L"ZYN_FAKE_CATALOG", ModuleFolder() + L"\\system.cat");
+  ZBPEInfo collector;
+  ZBPEINFO info = {};
+  info.size = ZBPEINFO::kFullSize;
+  ASSERT_TRUE(collector.GetInfo(subject.Path().c_str(), &info, ZBPEI_LOW_HALF | ZBPEI_TRUST | ZBPEI_FILE_MD5))
+      << Utf8(LastError().line);
+  EXPECT_EQ(DWORD(ZBTRUST_CATALOG), info.trust.status & ZBTRUST_CATALOG) << "after the whole-file digest";
+  info.Free();
+  ZynKernelHandle file(
+      CreateFileW(subject.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(file.IsValid());
+  SetFilePointer(file.Get(), 100, nullptr, FILE_BEGIN);
+  ZBTrustInfo trust = {};
+  EXPECT_TRUE(collector.VerifyTrust(nullptr, file.Get(), &trust)) << Utf8(LastError().line);
+  EXPECT_EQ(DWORD(ZBTRUST_CATALOG), trust.status & ZBTRUST_CATALOG) << "from a handle read before";
 }
 
 // Signer details of a catalogue hit come from the catalogue file and are cached by its path.

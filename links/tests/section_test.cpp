@@ -10,6 +10,7 @@
 #include "SectionMgr.h"
 #include "StagedFolder.h"
 #include "StowbinApi.h"
+#include "ZynHandle.h"
 #include "bindings_test.h"
 
 using namespace bindingstest;
@@ -51,6 +52,20 @@ TEST_F(SectionMgrTest, OpenReplacesAFileByTheStoreFolder) {
   ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
   EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_EQ(0, store.CountItems());
+}
+
+// A scanner or indexer may hold that file open, sharing its deletion, just as the store is made.
+TEST_F(SectionMgrTest, OpenReplacesAFileThatIsHeldOpen) {
+  zyntest::WriteBytes(m_folder, "a file where the store belongs");
+  const ZynKernelHandle held(CreateFileW(m_folder.c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held);
+  CSectionMgr store(m_name.c_str());
+  ASSERT_TRUE(store.Open());
+  const DWORD attributes = GetFileAttributesW(m_folder.c_str());
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 TEST_F(SectionMgrTest, CountItemsOpensTheStoreFirst) {

@@ -75,7 +75,6 @@ FLSTATUS FlDriver::StartScanner(ULONG threadCount) {
   if (FlTestSwitchRefuses(m_folder, FlStartStep::Scanner)) return FL_E_START_REFUSED;
   try {
     m_scanner = std::make_unique<FlScanner>(m_options, threadCount);
-    m_server = std::make_unique<FlControlServer>(*m_scanner);
     m_watcher = std::make_unique<FlWatcher>(*m_scanner, m_options, FlWatcher::FixedDriveRoots());
   } catch (...) {
     StopScannerLocked();
@@ -91,11 +90,8 @@ FLSTATUS FlDriver::StopScanner() {
   return FL_SUCCESS;
 }
 
-// The sources go first; stopping the scanner then answers what they still wait for, so that the
-// pipe's threads can end.
+// Watch mode goes first: it queues into the scanner, whose threads serve the pipe.
 void FlDriver::StopScannerLocked() {
   m_watcher.reset();
-  if (m_scanner) m_scanner->Stop();
-  m_server.reset();
   m_scanner.reset();
 }

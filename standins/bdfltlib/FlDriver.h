@@ -9,7 +9,6 @@
 #include <string>
 
 #include "FlApi.h"
-#include "FlControlServer.h"
 #include "FlOptions.h"
 #include "FlScanner.h"
 #include "FlWatcher.h"
@@ -46,5 +45,4 @@ class FlDriver {
   bool m_loaded = false;
   std::unique_ptr<FlScanner> m_scanner;
   std::unique_ptr<FlWatcher> m_watcher;
-  std::unique_ptr<FlControlServer> m_server;
 };

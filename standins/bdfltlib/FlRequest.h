@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <future>
-#include <memory>
 #include <string>
 
 #include "FlControlProtocol.h"
@@ -23,6 +21,4 @@ struct FlRequest {
   // Watch mode skips a file that is gone (or is no file) by the time a thread takes it; a
   // requester on the control pipe always gets the callback's answer, without a handle then.
   bool reportUnopened = false;
-  // Set for a requester that waits for the outcome.
-  std::shared_ptr<std::promise<FlOutcome>> answer;
 };

@@ -1,8 +1,14 @@
 #include "FlScanner.h"
 
-#include "ZynHandle.h"
+#include <climits>
+#include <system_error>
 
-FlScanner::FlScanner(const FlOptions& options, ULONG threadCount) : m_options(options) {
+FlScanner::FlScanner(const FlOptions& options, ULONG threadCount)
+    : m_options(options), m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_changes(CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr)) {
+  if (!m_stop || !m_changes)
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "event");
+  m_pipes = FlControlPipe::CreateInstances(threadCount);
   m_threads.reserve(threadCount);
   try {
     for (ULONG index = 0; index < threadCount; ++index)
@@ -18,46 +24,57 @@ FlScanner::~FlScanner() { Stop(); }
 bool FlScanner::Submit(FlRequest request) {
   std::lock_guard<std::mutex> lock(m_lock);
   if (m_stopping) return false;
-  if (!request.answer) {
-    if (m_queuedChanges.count(request.path) != 0) return true;
-    if (m_queuedChanges.size() >= kMaxQueuedChanges) return false;
-    m_queuedChanges.insert(request.path);
-  }
+  if (m_queuedChanges.count(request.path) != 0) return true;
+  if (m_queuedChanges.size() >= kMaxQueuedChanges) return false;
+  m_queuedChanges.insert(request.path);
   m_queue.push_back(std::move(request));
-  m_wake.notify_one();
+  ReleaseSemaphore(m_changes.Get(), 1, nullptr);
   return true;
 }
 
 void FlScanner::Stop() {
-  std::deque<FlRequest> dropped;
   {
     std::lock_guard<std::mutex> lock(m_lock);
     m_stopping = true;
-    dropped.swap(m_queue);
+    m_queue.clear();
     m_queuedChanges.clear();
   }
-  m_wake.notify_all();
+  SetEvent(m_stop.Get());
   for (std::thread& thread : m_threads)
     if (thread.joinable()) thread.join();
   m_threads.clear();
-  for (FlRequest& request : dropped)
-    if (request.answer) request.answer->set_value(FlOutcome());
+  m_pipes.clear();
+}
+
+bool FlScanner::TakeChange(FlRequest& request) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_queue.empty()) return false;  // dropped by Stop
+  request = std::move(m_queue.front());
+  m_queue.pop_front();
+  m_queuedChanges.erase(request.path);
+  return true;
 }
 
 void FlScanner::Run(ULONG threadIndex) {
+  FlControlPipe& pipe = *m_pipes[threadIndex];
+  const FlControlPipe::Answerer answer = [this, threadIndex](const FlRequest& request) {
+    return m_stopping ? FlOutcome() : Report(threadIndex, request);
+  };
+  pipe.Listen();
+  // The stop first, then a requester, then the queued changes.
+  const HANDLE events[] = {m_stop.Get(), pipe.Event(), m_changes.Get()};
   for (;;) {
-    FlRequest request;
-    {
-      std::unique_lock<std::mutex> lock(m_lock);
-      m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-      if (m_stopping) return;
-      request = std::move(m_queue.front());
-      m_queue.pop_front();
-      if (!request.answer) m_queuedChanges.erase(request.path);
+    const DWORD signaled = WaitForMultipleObjects(3, events, FALSE, INFINITE);
+    if (signaled == WAIT_OBJECT_0 + 1) {
+      pipe.Serve(m_stop.Get(), answer);
+    } else if (signaled == WAIT_OBJECT_0 + 2) {
+      FlRequest request;
+      if (TakeChange(request)) Report(threadIndex, request);
+    } else {
+      break;  // stopping, or the wait failed
     }
-    const FlOutcome outcome = Report(threadIndex, request);
-    if (request.answer) request.answer->set_value(outcome);
   }
+  pipe.StopListening();
 }
 
 FlOutcome FlScanner::Report(ULONG threadIndex, const FlRequest& request) const {

@@ -1302,6 +1302,137 @@ def custom_skin():
     return files
 
 
+# --- list row templates -----------------------------------------------------------------------
+# The rows of the skinned lists (uikit/items/tests/SkinnedList_test.cpp), added to CustomReg.xml:
+#   listitem_sample  32 pixels high, its column items 1000, 2000 and 3000 laid out over the list
+#                    control's three columns: a check box (event "check") of a three-state image
+#                    (its "tristate" bound) under a status item that shows the tick for the row's
+#                    "check" switch, the row's "name"; a dot of the bound colour "level_color"
+#                    and the "level" switch's text (安全 / 可疑 / 威胁); the row's "detail" and a
+#                    trust glyph whose event "level:safe" sets the row's switch. A click anywhere
+#                    raises "select" (the root's event).
+#   listitem_box     48 pixels high, for the list box: the dot, the name in bold and the detail
+#                    under it.
+LIST_ROW_HEIGHT = 32
+LIST_BOX_ROW_HEIGHT = 48
+LIST_LEVELS = (("safe", "安全", SAFE), ("risk", "可疑", WARNING), ("threat", "威胁", DANGER))
+SECONDARY = (0x6B, 0x74, 0x80)
+
+
+def check_strip():
+    """Normal, hover and pressed check boxes, 16 x 16 each: a white box in a hairline frame, the
+    frame brand blue on hover, a brand tint inside when pressed."""
+    picture = Picture(48, 16, WHITE + (255,))
+    for index, (frame, inside) in enumerate(((HAIRLINE, WHITE), (BRAND, WHITE), (BRAND, (0xDC, 0xE8, 0xF8)))):
+        left = index * 16
+        picture.fill(left + 1, 1, left + 15, 15, frame)
+        picture.fill(left + 2, 2, left + 14, 14, inside)
+    return picture
+
+
+def tick_glyph(ground, size=16):
+    """A tick in white on a square of `ground` with alpha 255, transparent corners."""
+    picture = Picture(size, size, (0, 0, 0, 0))
+    picture.fill(1, 1, size - 1, size - 1, ground)
+    picture.fill(2, 0, size - 2, size, ground)
+    picture.fill(0, 2, size, size - 2, ground)
+    for step in range(4):  # the short stroke, down to the right
+        picture.fill(4 + step, 7 + step, 6 + step, 9 + step, WHITE)
+    for step in range(5):  # the long one, up to the right
+        picture.fill(7 + step, 9 - step, 9 + step, 11 - step, WHITE)
+    return picture
+
+
+PICTURES["images/check3.bmp"] = (check_strip, Picture.bmp)
+PICTURES["images/checked.png"] = (lambda: tick_glyph(BRAND), Picture.png)
+PICTURES["images/trust.png"] = (lambda: tick_glyph(SAFE), Picture.png)
+
+
+def list_templates():
+    text = lambda colour, **more: " ".join(
+        [f'txt_v_align="4" txt_color="{colorref(colour)}"'] + [f'{k}="{v}"' for k, v in more.items()])
+    levels = "".join(f'<case status="{name}"><string_item x="0" y="0" width="64" height="{LIST_ROW_HEIGHT}" '
+                     f'text="{caption}" {text(colour)}/></case>' for name, caption, colour in LIST_LEVELS)
+    h = LIST_ROW_HEIGHT
+    sample = (
+        f'  <listitem_sample width="560" height="{h}" event="select">'
+        f'<panel id="1000" x="0" y="0" width="240" height="{h}" filltype="0" resize_x_mode="1">'
+        f'<panel id="1004" x="12" y="8" width="16" height="16" filltype="0" event="check">'
+        f'<panel_3state id="1001" x="0" y="0" width="16" height="16" three_state_bk="images/check3.bmp"/>'
+        f'<status x="0" y="0" width="16" height="16" switch="check" default="0"><case status=",0"/>'
+        f'<case status="1"><panel x="0" y="0" width="16" height="16" filltype="2" fillvalue="images/checked.png"/></case>'
+        f'</status></panel>'
+        f'<string_item id="1003" x="38" y="0" width="196" height="{h}" resize_x_mode="0" {text(TEXT)}/></panel>'
+        f'<panel id="2000" x="240" y="0" width="120" height="{h}" filltype="0" resize_x_mode="1">'
+        f'<panel id="2001" x="12" y="12" width="8" height="8" filltype="1" fillvalue="{colorref(SAFE)}"/>'
+        f'<status x="28" y="0" width="64" height="{h}" switch="level" default="safe">{levels}</status></panel>'
+        f'<panel id="3000" x="360" y="0" width="200" height="{h}" filltype="0" resize_x_mode="1">'
+        f'<string_item id="3001" x="12" y="0" width="156" height="{h}" resize_x_mode="0" {text(SECONDARY)}/>'
+        f'<panel id="3002" x="176" y="8" width="16" height="16" position_x_mode="0" filltype="2" '
+        f'fillvalue="images/trust.png" cursor="1" event="level:safe" tooltip="信任"/></panel>'
+        f'<bind attrib="name" item_id="1003" item_attrib="text"/>'
+        f'<bind attrib="detail" item_id="3001" item_attrib="text"/>'
+        f'<bind attrib="tristate" item_id="1001" item_attrib="tristate"/>'
+        f'<bind attrib="level_color" item_id="2001" item_attrib="fillcolor"/>'
+        f'</listitem_sample>\n')
+    h = LIST_BOX_ROW_HEIGHT
+    box = (
+        f'  <listitem_box width="360" height="{h}" resize_x_mode="0" event="select">'
+        f'<panel id="1" x="16" y="20" width="8" height="8" filltype="1" fillvalue="{colorref(SAFE)}"/>'
+        f'<string_item id="2" x="36" y="6" width="312" height="18" resize_x_mode="0" font_weight="700" {text(TEXT)}/>'
+        f'<string_item id="3" x="36" y="24" width="312" height="18" resize_x_mode="0" {text(SECONDARY)}/>'
+        f'<bind attrib="level_color" item_id="1" item_attrib="fillcolor"/>'
+        f'<bind attrib="name" item_id="2" item_attrib="text"/>'
+        f'<bind attrib="detail" item_id="3" item_attrib="text"/>'
+        f'</listitem_box>\n')
+    return sample + box
+
+
+TEMPLATES = TEMPLATES.replace("</CustomReg>", list_templates() + "</CustomReg>")
+
+# The skinned dialogs that hold the lists (SkinnedList.xml, SkinnedListBox.xml): the dialogs'
+# frame with its header (LIST_WINDOW_ITEMS), the title in it, and the list (control 1231 of the test control factory's type) in a hairline frame. The
+# list's element gives its fills: white, every other row a shade off, the selected and the
+# hovered row in brand tints; the list control's rows are LIST_ROW_HEIGHT high.
+LIST_WINDOWS = {
+    "SkinnedList.xml": dict(size=(624, 472), origin=(40, 40), title=("扫描结果", "Scan results"), ctrl="listctrl",
+                            item_height=LIST_ROW_HEIGHT),
+    "SkinnedListBox.xml": dict(size=(424, 392), origin=(600, 40), title=("卸载其他安全软件", "Uninstall other products"),
+                               ctrl="listbox", item_height=None),
+}
+LIST_ID = 1231
+LIST_WINDOW_ITEMS = {"caption": 10, "logo": 11, "minimize": 20, "close": 21}
+LIST_FILLS = {"1": WHITE, "2": (0xF7, 0xF9, 0xFC), "sel": (0xDC, 0xE8, 0xF8), "hover": (0xEE, 0xF4, 0xFC)}
+
+
+def list_window(name, code):
+    spec = LIST_WINDOWS[name]
+    width, height = spec["size"]
+    fills = {}
+    for key, rgb in LIST_FILLS.items():
+        fills[f"item_filltype_{key}"] = 1
+        fills[f"item_fillvalue_{key}"] = colorref(rgb)
+    if spec["item_height"]:
+        fills["item_height"] = spec["item_height"]
+    control = element("win32_ctrl", ctrl_name=spec["ctrl"], ctrl_id=LIST_ID, x=1, y=1, width=width - 34,
+                      height=height - 74, resize_x_mode=0, resize_y_mode=0, filltype=1, fillvalue=colorref(WHITE),
+                      item_enable_sel=1, item_enable_hover=1, **fills)
+    frame = element("panel", [control], x=16, y=56, width=width - 32, height=height - 72, filltype=1,
+                    fillvalue=colorref(HAIRLINE), resize_x_mode=0, resize_y_mode=0)
+    zh = code == 2052
+    title = element("string_item", x=48, y=10, width=width - 128, height=20, text=spec["title"][0 if zh else 1],
+                    font_px=16, font_weight=700, txt_v_align=4, txt_color=colorref(WHITE), color_scheme=0)
+    ox, oy = spec["origin"]
+    children = dialog_frame(width, height, LIST_WINDOW_ITEMS, zh) + [title, frame]
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n' + element(
+        "mainframe", children, width=width, height=height, init_x=ox, init_y=oy, use_memdc=1, use_rgn=1, use_mouse=1,
+        use_cursor=1, use_hittest=1) + "\n")
+
+
+for _name in LIST_WINDOWS:
+    add_window_file(_name, lambda code, name=_name: list_window(name, code))
+
+
 # --- the sample tree --------------------------------------------------------------------------
 
 # Folder names under OUT.

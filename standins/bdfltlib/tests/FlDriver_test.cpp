@@ -15,6 +15,7 @@
 #include "StagedFolder.h"
 #include "TestFolder.h"
 #include "TestFiles.h"
+#include "ZynHandle.h"
 
 namespace {
 
@@ -159,6 +160,32 @@ TEST_F(FlDriverTest, ControlPipeRefusesMalformedRequests) {
   CloseHandle(pipe);
   EXPECT_EQ(reply.disposition, kFlBadRequest);
   EXPECT_TRUE(Recorder::Get().Calls(1).empty());
+}
+
+// A requester that keeps its end after the reply holds only the thread that answered it: the
+// other threads go on serving, and a stop ends the wait.
+TEST_F(FlDriverTest, ARequesterHoldingItsEndHoldsOnlyItsThread) {
+  StartScanner(2);
+  const std::wstring file = files_ + L"\\held.txt";
+  zyntest::WriteBytes(file, "x");
+  ZynKernelHandle pipe(CreateFileW(FL_CONTROL_PIPE_NAME, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(pipe) << GetLastError();
+  DWORD mode = PIPE_READMODE_MESSAGE;
+  SetNamedPipeHandleState(pipe.Get(), &mode, nullptr, nullptr);
+  const FlControlRequest head{kFlControlMagic, 5, 0, static_cast<ULONG>(file.size())};
+  std::string message(reinterpret_cast<const char*>(&head), sizeof head);
+  message.append(reinterpret_cast<const char*>(file.data()), file.size() * sizeof(WCHAR));
+  DWORD done = 0;
+  ASSERT_TRUE(WriteFile(pipe.Get(), message.data(), static_cast<DWORD>(message.size()), &done, nullptr));
+  FlControlReply reply{};
+  ASSERT_TRUE(ReadFile(pipe.Get(), &reply, sizeof reply, &done, nullptr));
+  EXPECT_EQ(reply.disposition, kFlAnswered);
+
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Send(6, 0, file).disposition, kFlAnswered);
+  EXPECT_EQ(Recorder::Get().Calls(6).size(), 3u);
+  ASSERT_EQ(FlStopScanner(), FL_SUCCESS);
+  EXPECT_FALSE(ReadFile(pipe.Get(), &reply, sizeof reply, &done, nullptr)) << "let go by the stop";
 }
 
 TEST_F(FlDriverTest, ControlPipeIsForAdministratorsAndTheSystemOnly) {

@@ -35,7 +35,7 @@ TEST(PanelItemFactory, RegistersTheSkinTemplatesFirstOneWinning) {
   EXPECT_FALSE(factory.LoadTemplates(nullptr));
   FCAttrTreePtr skin = LoadFile(SamplePath(L"full/skin/Default/2052/CustomReg.xml"));
   ASSERT_TRUE(factory.LoadTemplates(skin.get()));
-  EXPECT_EQ(factory.GetTemplateCount(), 3u) << "the repeated button_ok is dropped";
+  EXPECT_EQ(factory.GetTemplateCount(), 5u) << "the repeated button_ok is dropped; two list rows";
   const FCPanelItemTemplate* button = factory.FindTemplate(L"button_ok");
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->nCodePage, static_cast<UINT>(CP_UTF8));
@@ -45,7 +45,7 @@ TEST(PanelItemFactory, RegistersTheSkinTemplatesFirstOneWinning) {
   // The custom skin's templates come second: its title_bar is hidden by the skin's.
   FCAttrTreePtr custom = LoadFile(SamplePath(L"full/custom/C1/c/CustomReg.xml"));
   ASSERT_TRUE(factory.LoadTemplates(custom.get()));
-  EXPECT_EQ(factory.GetTemplateCount(), 4u);
+  EXPECT_EQ(factory.GetTemplateCount(), 6u);
   EXPECT_EQ(ParsedAttribute(&factory, L"title_bar", L"height"), L"40");
   EXPECT_EQ(ParsedAttribute(&factory, L"title_bar", L"caption"), Wide("标题"));
   EXPECT_EQ(ParsedAttribute(&factory, L"status_bar", L"caption"), Wide("状态"));

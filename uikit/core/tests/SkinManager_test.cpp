@@ -161,7 +161,7 @@ TEST(SkinManager, ApplySkinLoadsStringsFontAndTemplates) {
   EXPECT_EQ(Text(GetLanguageString(L"Menu.Help")), Wide("帮助（自定义）")) << "the custom table's value";
   EXPECT_EQ(std::wstring(GetLanguageCString(L"Menu.About")), Wide("关于"));
   FCPanelItem_Factory* factory = GetPanelItemFactory();
-  EXPECT_EQ(factory->GetTemplateCount(), 4u) << "three of the skin, one more of the custom entry";
+  EXPECT_EQ(factory->GetTemplateCount(), 6u) << "five of the skin, one more of the custom entry";
   ASSERT_NE(factory->FindTemplate(L"title_bar"), nullptr);
   EXPECT_NE(factory->FindTemplate(L"title_bar")->text.find("height=\"40\""), std::string::npos) << "the skin's wins";
   LOGFONTW font;
@@ -177,7 +177,7 @@ TEST(SkinManager, ApplySkinLoadsStringsFontAndTemplates) {
   ASSERT_TRUE(SelectSkin(L"Pack", 2052));
   EXPECT_EQ(Text(GetLanguageString(L"Menu.Help")), Wide("帮助")) << "no custom entry completes Pack";
   EXPECT_EQ(Text(GetLanguageString(L"menu.scan")), Wide("快速扫描"));
-  EXPECT_EQ(factory->GetTemplateCount(), 3u) << "the previous skin's templates are gone";
+  EXPECT_EQ(factory->GetTemplateCount(), 5u) << "the previous skin's templates are gone";
 }
 
 TEST(SkinManager, MissingKeysAreReportedThroughTheManagersSink) {

@@ -12,6 +12,15 @@ CWnd* TestCtrlFactory::Create(FCAttrNode* node, const RECT& rect, CWnd* parent, 
     return FCCreateSkinnedControl<TestEdit>(node, [&](TestEdit* control) {
       return control->CreateEx(WS_EX_STATICEDGE, L"EDIT", L"", kEditStyle, rect, parent, id);
     });
+  if (type == _bstr_t(kListCtrlType))
+    return FCCreateSkinnedControl<FCPanelListCtrl>(node, [&](FCPanelListCtrl* list) {
+      if (!list->Create(kListCtrlStyle, rect, parent, id)) return FALSE;
+      list->SetExtendedStyle(list->GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+      return TRUE;
+    });
+  if (type == _bstr_t(kListBoxType))
+    return FCCreateSkinnedControl<FCPanelListBox>(
+        node, [&](FCPanelListBox* list) { return list->Create(kListBoxStyle, rect, parent, id); });
   return FCPanelItemWIN32Ctrl::CtrlFactory::Create(node, rect, parent, type, id);
 }
 
