@@ -13,12 +13,20 @@
 //                        window; "dialog L T R B XWINDOW TITLE"
 //   wait-menu MS         a popped-up menu on the screen; "menu L T R B XWINDOW"
 //   wait-no-dialog MS, wait-no-menu MS   none any more; "no dialog", "no menu"
+//   wait-viewer MS       the quarantine viewer's window visible and not minimised; "viewer L T R B
+//                        XWINDOW PID" with PID its process
+//   minimize-viewer MS   WM_SYSCOMMAND SC_MINIMIZE sent to the viewer's window, which is then
+//                        minimised; "minimized"
+//   wait-exit PID MS     that process ended; "exited CODE"
+//   end PID              that process ended at once, a failed test's clean-up; "ended"
 // A step that times out prints "timeout STEP" and ends the driver with exit code 2.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "ViewerWindow.h"
 
 namespace {
 
@@ -49,6 +57,8 @@ std::wstring XWindowText(HWND window) {
 }
 
 HWND MainWindow() { return FindWindowW(kMainClass, nullptr); }
+
+HWND ViewerWindow() { return FindWindowW(nullptr, kViewerWindowTitle); }
 
 // The window answers a message (its thread is not blocked).
 bool Answers(HWND window) {
@@ -173,6 +183,42 @@ int wmain(int argc, wchar_t** argv) {
       if (!WaitFor(value, [&] { menu = nullptr; EnumWindows(FindMenu, reinterpret_cast<LPARAM>(&menu)); return menu == nullptr; }))
         return Fail(step);
       Print(L"no menu");
+      ++i;
+    } else if (step == L"wait-viewer") {
+      HWND viewer = nullptr;
+      if (!WaitFor(value, [&] {
+            return (viewer = ViewerWindow()) && IsWindowVisible(viewer) && !IsIconic(viewer) && Answers(viewer);
+          }))
+        return Fail(step);
+      DWORD process = 0;
+      GetWindowThreadProcessId(viewer, &process);
+      Print(L"viewer " + RectText(viewer) + L" " + XWindowText(viewer) + L" " + std::to_wstring(process));
+      ++i;
+    } else if (step == L"minimize-viewer") {
+      const HWND viewer = ViewerWindow();
+      DWORD_PTR ignored = 0;
+      if (!viewer || !SendMessageTimeoutW(viewer, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_ABORTIFHUNG, kAnswerMs, &ignored) ||
+          !WaitFor(value, [&] { return IsIconic(viewer) != FALSE; }))
+        return Fail(step);
+      Print(L"minimized");
+      ++i;
+    } else if (step == L"wait-exit") {
+      const DWORD ms = i + 2 < argc ? wcstoul(argv[i + 2], nullptr, 0) : 0;
+      HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, value);
+      DWORD code = 0;
+      const bool ended = process && WaitForSingleObject(process, ms) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code);
+      if (process) CloseHandle(process);
+      if (!ended) return Fail(step);
+      Print(L"exited " + std::to_wstring(code));
+      i += 2;
+    } else if (step == L"end") {
+      HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, value);
+      if (process) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, kAnswerMs);
+        CloseHandle(process);
+      }
+      Print(L"ended");
       ++i;
     } else {
       Print(L"unknown " + step);

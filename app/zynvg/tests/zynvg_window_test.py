@@ -31,9 +31,9 @@ WAIT_MS = "20000"
 MESSAGE_OK = (240, 174)  # the middle of the message box's OK button (msg.xml)
 
 
-def stage():
+def stage(test="zynvg-window-test"):
     """The installed program folder's files, copied from bin/ into a folder of the test's own."""
-    folder = os.path.join(BUILD, "app", "zynvg-window-test", "Zyn")
+    folder = os.path.join(BUILD, "app", test, "Zyn")
     shutil.rmtree(os.path.dirname(folder), ignore_errors=True)
     with open(os.path.join(BIN, "program-folder.txt")) as listing:
         for line in listing:
@@ -77,13 +77,13 @@ def painted(box, probes):
     return ready
 
 
-def capture_over(name, line):
+def capture_over(name, line, label="app"):
     """The screen with the window at the box laid over it from its own X window. Under Xvfb a
     window that Wine shows over another visible window of the program stays black on the root
     window although its X window holds what the program drew (read back here); a person's
     display with a compositor shows it."""
     box, window = rect(line), line.split()[5]
-    png = zyn_screenshot.capture_screen("app/" + name)
+    png = zyn_screenshot.capture_screen(label + "/" + name)
     if int(window, 16):
         xwd = subprocess.run(["xwd", "-id", window, "-silent", "-display", zyn_screenshot.session_display()],
                              check=True, capture_output=True).stdout
@@ -98,11 +98,11 @@ def capture_over(name, line):
     return png
 
 
-def shot(name, line, probes, over=False):
+def shot(name, line, probes, over=False, label="app"):
     box = rect(line)
     deadline = time.monotonic() + 20
     while True:
-        png = capture_over(name, line) if over else zyn_screenshot.capture_screen("app/" + name)
+        png = capture_over(name, line, label) if over else zyn_screenshot.capture_screen(label + "/" + name)
         if painted(box, probes)(png) or time.monotonic() > deadline:
             break
         time.sleep(0.2)
@@ -134,10 +134,14 @@ def running(program, folder, *args):
         pointer.wait()
 
 
-def main():
-    # The session's display is needed before the first Wine program starts it.
+def ensure_session():
+    """The session's display is needed before the first Wine program starts it."""
     subprocess.run([os.path.join(os.environ["ZYN_SOURCE_DIR"], "scripts", "wine-session.sh"), BUILD, "ensure"],
                    check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def main():
+    ensure_session()
     folder = stage()
     program = os.path.join(folder, "Zynvg.exe")
     with running(program, folder) as zynvg:
