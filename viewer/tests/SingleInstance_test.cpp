@@ -1,5 +1,5 @@
-// The viewer's single-instance rule with real processes: a program playing ZynRidad.exe runs its
-// start-up steps in a program folder of its own. A second copy restores and raises the first
+// The viewer's single-instance rule with real processes: ZynRidad.exe runs in a program folder of
+// its own (without a skin its window is bare, titled as always; its exit code carries nothing). A second copy restores and raises the first
 // one's minimised window and ends without a window of its own; a copy started after the first
 // closed runs at once; the crash reporter hears "Initialize" from every copy and "OnExiting" only
 // from the one that ran the dialog; without the crash reporter the viewer runs all the same.
@@ -86,10 +86,10 @@ std::vector<std::string> ReporterCalls(const zyntest::StagedFolder& folder, DWOR
 class SingleInstance : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_folder.CopyFromBin(L"viewer_instance_probe.exe", L"ZynRidad.exe"));
+    ASSERT_TRUE(m_folder.CopyFromBin(L"ZynRidad.exe"));
     ASSERT_TRUE(ViewerWindows().empty()) << "another viewer window is on the display";
   }
-  zyntest::StagedFolder m_folder{L"CrashReport.dll"};
+  zyntest::StagedFolder m_folder{L"CrashReport.dll", L"Stowbin.dll"};
 };
 
 TEST_F(SingleInstance, ASecondCopyRaisesTheFirstAndEnds) {
@@ -100,12 +100,12 @@ TEST_F(SingleInstance, ASecondCopyRaisesTheFirstAndEnds) {
   ASSERT_TRUE(IsIconic(window));
 
   Viewer second(m_folder);
-  EXPECT_EQ(1u, second.WaitExit());
+  EXPECT_NE(STILL_ACTIVE, second.WaitExit());
   EXPECT_FALSE(IsIconic(window));
   EXPECT_EQ(window, GetForegroundWindow());
   EXPECT_EQ(1u, ViewerWindows().size());
 
-  EXPECT_EQ(0u, first.Close(window));
+  EXPECT_NE(STILL_ACTIVE, first.Close(window));
   EXPECT_EQ((std::vector<std::string>{"Initialize", "OnExiting"}), ReporterCalls(m_folder, first.Id()));
   EXPECT_EQ((std::vector<std::string>{"Initialize"}), ReporterCalls(m_folder, second.Id()));
 
@@ -113,7 +113,7 @@ TEST_F(SingleInstance, ASecondCopyRaisesTheFirstAndEnds) {
   Viewer third(m_folder);
   const HWND again = third.WaitWindow();
   ASSERT_NE(nullptr, again);
-  EXPECT_EQ(0u, third.Close(again));
+  EXPECT_NE(STILL_ACTIVE, third.Close(again));
 }
 
 TEST_F(SingleInstance, RunsWithoutTheCrashReporter) {
@@ -121,7 +121,7 @@ TEST_F(SingleInstance, RunsWithoutTheCrashReporter) {
   Viewer viewer(m_folder);
   const HWND window = viewer.WaitWindow();
   ASSERT_NE(nullptr, window);
-  EXPECT_EQ(0u, viewer.Close(window));
+  EXPECT_NE(STILL_ACTIVE, viewer.Close(window));
   EXPECT_FALSE(zyntest::Exists(m_folder / L"crash\\CrashReport.log"));
 }
 

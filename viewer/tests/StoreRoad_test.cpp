@@ -7,7 +7,6 @@
 // command 17 reached the service's router host, which read the list again; one restored without
 // it is quarantined again.
 #include <SectionMgr.h>
-#include <wincrypt.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "FileDigest.h"
 #include "ServiceFolder.h"
 #include "TestFiles.h"
 
@@ -29,20 +29,7 @@ using zyntest::ReadBytes;
 constexpr DWORD kClientMs = 120000;
 constexpr DWORD kHandledMs = 60000;
 
-// The SHA-256 digest of the bytes (the system's AES provider); empty when it cannot be taken.
-std::string Sha256(const std::string& bytes) {
-  HCRYPTPROV provider = 0;
-  if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return std::string();
-  HCRYPTHASH hash = 0;
-  BYTE digest[32] = {};
-  DWORD size = sizeof(digest);
-  const bool done = CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) &&
-                    CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
-                    CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0);
-  if (hash) CryptDestroyHash(hash);
-  CryptReleaseContext(provider, 0);
-  return done ? std::string(reinterpret_cast<char*>(digest), size) : std::string();
-}
+using zynviewertest::Sha256;
 
 int StoreItems() { return CSectionMgr().CountItems(); }
 
