@@ -1,6 +1,7 @@
 #include "ImageDraw.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -21,26 +22,80 @@ BYTE Premultiply(BYTE c, BYTE a) {
   return static_cast<BYTE>((product + (product >> 8)) >> 8);
 }
 
-// A 32-bit DIB section holding the image with its alpha scaled by the opacity and its colours
-// premultiplied by that alpha, as AlphaBlend takes them; images without alpha count as opaque.
-// The opacity goes into the copy rather than into AlphaBlend's constant alpha: one rounding
-// fewer keeps every channel within 1 of exact source-over.
-HBITMAP MakePremultipliedCopy(const FCObjImage& image, int opacity) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = image.Width();
-  info.bmiHeader.biHeight = image.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!section) return nullptr;
-  BYTE* out = static_cast<BYTE*>(bits);
+// Where AlphaDrawImage puts its copy of the image: a 32-bit DIB section of the image's size kept
+// selected into a memory DC, made again only when an image of another size comes. A list draws
+// the same small glyphs on every row; a section and a DC made and deleted for each of them cost
+// more than the blend itself. One per process, behind a lock (drawing is a UI-thread matter, the
+// lock only keeps two threads from sharing the copy).
+class BlendSource {
+ public:
+  BlendSource() = default;
+  BlendSource(const BlendSource&) = delete;
+  BlendSource& operator=(const BlendSource&) = delete;
+  ~BlendSource() { Release(); }
+
+  // The DC holding a section of the size, or null; `bits` its pixels, rows from the top.
+  HDC Prepare(HDC compatible, int width, int height, BYTE** bits) {
+    if (!m_dc || width != m_width || height != m_height) {
+      Release();
+      BITMAPINFO info = {};
+      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      info.bmiHeader.biWidth = width;
+      info.bmiHeader.biHeight = -height;  // top-down
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      void* memory = nullptr;
+      imaging::BitmapOwner section(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0));
+      imaging::MemoryDC dc(CreateCompatibleDC(compatible));
+      if (!section || !dc) return nullptr;
+      m_previous = SelectObject(dc.get(), section.get());
+      if (!m_previous) return nullptr;
+      m_section = std::move(section);
+      m_dc = std::move(dc);
+      m_bits = static_cast<BYTE*>(memory);
+      m_width = width;
+      m_height = height;
+    }
+    GdiFlush();  // drawing queued on the section is done before its pixels are written
+    *bits = m_bits;
+    return m_dc.get();
+  }
+
+  std::mutex& Lock() { return m_lock; }
+
+ private:
+  void Release() {
+    if (m_dc && m_previous) SelectObject(m_dc.get(), m_previous);
+    m_dc.reset();
+    m_section.reset();
+    m_previous = nullptr;
+    m_bits = nullptr;
+    m_width = m_height = 0;
+  }
+
+  std::mutex m_lock;
+  imaging::MemoryDC m_dc;
+  imaging::BitmapOwner m_section;
+  HGDIOBJ m_previous = nullptr;
+  BYTE* m_bits = nullptr;
+  int m_width = 0, m_height = 0;
+};
+
+BlendSource& TheBlendSource() {
+  static BlendSource source;
+  return source;
+}
+
+// The image with its alpha scaled by the opacity and its colours premultiplied by that alpha,
+// as AlphaBlend takes them, into `out` (32 bits per pixel, rows from the top); images without
+// alpha count as opaque. The opacity goes into the copy rather than into AlphaBlend's constant
+// alpha: one rounding fewer keeps every channel within 1 of exact source-over.
+void CopyPremultiplied(const FCObjImage& image, int opacity, BYTE* out) {
   const int width = image.Width(), height = image.Height();
   BYTE scaled[256];  // alpha * opacity / 100, rounded
   for (int a = 0; a < 256; ++a) scaled[a] = static_cast<BYTE>((a * opacity + kMaxOpacity / 2) / kMaxOpacity);
-  for (int y = height - 1; y >= 0; --y) {  // the section's memory order: the bottom row first
+  for (int y = 0; y < height; ++y) {
     if (image.ColorBits() == 32) {
       const BYTE* in = image.GetBits(0, y);
       for (int x = 0; x < width; ++x, in += 4, out += 4) {
@@ -61,8 +116,6 @@ HBITMAP MakePremultipliedCopy(const FCObjImage& image, int opacity) {
       }
     }
   }
-  GdiFlush();
-  return section;
 }
 
 // HALFTONE averages the source pixels that fall into each destination block. Along an axis that
@@ -109,13 +162,14 @@ void DrawImageAt(const FCObjImage& image, HDC dc, int x, int y) {
 void AlphaDrawImage(const FCObjImage& image, HDC dc, int left, int top, int right, int bottom, int opacity) {
   opacity = std::clamp(opacity, 0, kMaxOpacity);
   if (!Drawable(image, dc, left, top, right, bottom) || opacity == 0) return;
-  imaging::BitmapOwner copy(MakePremultipliedCopy(image, opacity));
-  imaging::MemoryDC source(CreateCompatibleDC(dc));
-  if (!copy || !source) return;
-  imaging::SelectedObject selected(source.get(), copy.get());
-  if (!selected.Selected()) return;
+  BlendSource& blendSource = TheBlendSource();
+  std::lock_guard<std::mutex> hold(blendSource.Lock());
+  BYTE* bits = nullptr;
+  const HDC source = blendSource.Prepare(dc, image.Width(), image.Height(), &bits);
+  if (!source) return;
+  CopyPremultiplied(image, opacity, bits);
   const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(dc, left, top, right - left, bottom - top, source.get(), 0, 0, image.Width(), image.Height(), blend);
+  AlphaBlend(dc, left, top, right - left, bottom - top, source, 0, 0, image.Width(), image.Height(), blend);
 }
 
 HBITMAP CreateDDBFromImage(const FCObjImage& image) {

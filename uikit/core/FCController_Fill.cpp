@@ -48,9 +48,10 @@ void FCController_Fill::SetFillValue(const _variant_t& value) {
 void FCController_Fill::DrawFill(HDC dc, const RECT& rect, const FCController_ColorScheme* scheme) const {
   if (m_nFillType == kFillColour) {
     const COLORREF colour = scheme ? scheme->AdjustColor(m_crFill) : m_crFill;
-    HBRUSH brush = ::CreateSolidBrush(colour);
-    ::FillRect(dc, &rect, brush);
-    ::DeleteObject(brush);
+    // The DC's own brush in the colour: no brush object made and deleted for every fill.
+    const COLORREF previous = ::SetDCBrushColor(dc, colour);
+    ::FillRect(dc, &rect, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    if (previous != CLR_INVALID) ::SetDCBrushColor(dc, previous);
     return;
   }
   if (m_nFillType != kFillPicture || !m_image.GetImage()->IsValidImage()) return;

@@ -92,7 +92,7 @@ void FCOwnerDrawWndBaseImpl::PaintWindow(CWnd* wnd) {
   wnd->GetClientRect(&client);
   if (wnd->GetUpdateRgn(&m_rgnUpdate, FALSE) == ERROR) m_rgnUpdate.SetRectRgn(&client);
   CPaintDC paint(wnd);
-  FCMemDC memory(&paint, client);
+  FCMemDC memory(&paint, client, &m_paintBitmap);
   DrawBackground(&memory, client);
   DrawContent(&memory, client);
   memory.BlitBack();

@@ -40,6 +40,7 @@
 #include "FCAttrTree.h"
 #include "FCColorScheme.h"
 #include "FCController_Fill.h"
+#include "FCMemDC.h"
 #include "FCTrackWndBaseImpl.h"
 
 class FCOwnerDrawWndBaseImpl : public FCTrackWndBaseImpl, public FCController_Fill, public FCController_ColorScheme {
@@ -90,7 +91,8 @@ class FCOwnerDrawWndBaseImpl : public FCTrackWndBaseImpl, public FCController_Fi
 
   // The bodies of the template's defaults.
   // OnPaint: the update region kept (the client area when it cannot be read), then
-  // DrawBackground and DrawContent on an FCMemDC of the client area over the paint DC.
+  // DrawBackground and DrawContent on an FCMemDC of the client area over the paint DC (its
+  // bitmap kept from paint to paint while the client size stays).
   void PaintWindow(CWnd* wnd);
   // DrawBackground: the fill, over the parent's background where it is not opaque.
   void DrawFillBackground(CWnd* wnd, CDC* dc, const RECT& rect);
@@ -102,6 +104,9 @@ class FCOwnerDrawWndBaseImpl : public FCTrackWndBaseImpl, public FCController_Fi
   // The update region of the paint in progress (of the last paint afterwards), in client
   // coordinates: what a control draws outside it is not seen.
   CRgn m_rgnUpdate;
+
+ private:
+  FCMemBitmap m_paintBitmap;  // PaintWindow's, kept while the client size stays
 };
 
 template <class T>

@@ -156,6 +156,24 @@ TEST(ImageDraw, AlphaDrawImageOfAnOpaqueImageBlendsByOpacityAndClampsIt) {
       }
 }
 
+// The blend's copy of the image is kept between draws: images of other sizes and opacities in
+// between, the same image draws the same pixels again, and each draws only itself.
+TEST(ImageDraw, AlphaDrawImageGivesTheSamePixelsWhateverWasDrawnBefore) {
+  FCObjImage large = PatternImage(48, 40, 32), small = PatternImage(8, 8, 32), flat = PatternImage(16, 16, 24);
+  for (int y = 0; y < 40; ++y) large.GetBits(0, y)[3] = static_cast<BYTE>(y * 6);
+  Canvas first(56, 56), again(56, 56), smallAlone(56, 56), smallAfter(56, 56);
+  AlphaDrawImage(large, first.Dc(), 2, 3, 50, 43, 100);
+  AlphaDrawImage(small, smallAlone.Dc(), 1, 1, 9, 9, 60);
+  AlphaDrawImage(flat, smallAfter.Dc(), 20, 20, 36, 36, 40);
+  AlphaDrawImage(small, smallAfter.Dc(), 1, 1, 9, 9, 60);
+  AlphaDrawImage(large, again.Dc(), 2, 3, 50, 43, 100);
+  for (int y = 0; y < 56; ++y)
+    for (int x = 0; x < 56; ++x) {
+      ASSERT_EQ(memcmp(first.Pixel(x, y), again.Pixel(x, y), 3), 0) << x << "," << y;
+      if (x < 20 || y < 20) ASSERT_EQ(memcmp(smallAlone.Pixel(x, y), smallAfter.Pixel(x, y), 3), 0) << x << "," << y;
+    }
+}
+
 TEST(ImageDraw, NothingIsDrawnForEmptyRectanglesOrImages) {
   Canvas canvas(8, 8), background(8, 8);
   const FCObjImage image = PatternImage(4, 4, 32), empty;

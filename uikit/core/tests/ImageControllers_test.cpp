@@ -251,6 +251,15 @@ TEST_F(ImageControllers, FillsDrawByType) {
     EXPECT_EQ(canvas.Rgb(c.x, c.y), c.inside) << c.xml;
     EXPECT_EQ(canvas.Rgb(0, 0), c.corner) << c.xml;
   }
+  // A colour fill leaves the DC's own brush colour as it found it.
+  TestElement blue("<e filltype=\"1\" fillvalue=\"16711680\"/>");
+  FCController_Fill colour;
+  colour.LoadAttrib(blue.Node());
+  TestCanvas canvas(8, 8, 0x808080);
+  ::SetDCBrushColor(canvas.GetDC(), RGB(1, 2, 3));
+  colour.DrawFill(canvas.GetDC(), RectFromXYWH(0, 0, 8, 8), nullptr);
+  EXPECT_EQ(canvas.Rgb(4, 4), 0x0000FFu);
+  EXPECT_EQ(::GetDCBrushColor(canvas.GetDC()), RGB(1, 2, 3));
   TestElement ignored("<e filltype=\"3\" fillvalue=\"255\"/>");
   FCController_Fill none;
   none.LoadAttrib(ignored.Node());

@@ -1,7 +1,8 @@
 // The memory DC and the DC-state guard on memory canvases: what is drawn into an FCMemDC (text
 // included) reaches the target only at BlitBack, once, at the rectangle; a bitmap detached from
 // the member that GetCurrentBitmap answers outlives the DC, one left there does not; the guard
-// puts the font, pen, brush, background mode and text colour back once.
+// puts the font, pen, brush, background mode and text colour back once. A kept bitmap serves
+// the paints of one size, starting black each time as a new one does.
 #include <gtest/gtest.h>
 
 #include "FCDCState.h"
@@ -77,6 +78,29 @@ TEST(FCMemDC, KeepsOnlyABitmapDetachedFromItsMember) {
   FCMemDC nowhere(nullptr, rect);
   EXPECT_EQ(nowhere.GetSafeHdc(), nullptr);
   nowhere.BlitBack();
+}
+
+TEST(FCMemDC, ReusesAKeptBitmapOfTheSameSizeFromBlack) {
+  TestCanvas canvas(40, 30);
+  CanvasDC target(canvas);
+  FCMemBitmap kept;
+  const auto paint = [&](const RECT& rect, bool fill) {
+    FCMemDC memory(&target, rect, &kept);
+    if (fill) memory.FillSolidRect(0, 0, 10, 10, RGB(200, 10, 10));
+    const HGDIOBJ bitmap = memory.GetCurrentBitmap()->m_hObject;
+    memory.BlitBack();
+    return bitmap;
+  };
+  const RECT rect = {0, 0, 20, 20}, wider = {0, 0, 40, 30};
+  const HGDIOBJ once = paint(rect, true);
+  EXPECT_EQ(canvas.Rgb(5, 5), 0xC80A0Au);
+  EXPECT_EQ(paint(rect, false), once);
+  EXPECT_EQ(canvas.Rgb(5, 5), 0u) << "the reused bitmap starts black";
+  EXPECT_EQ(canvas.Rgb(15, 15), 0u);
+  BITMAP info = {};
+  ASSERT_EQ(::GetObjectW(paint(wider, false), sizeof info, &info), static_cast<int>(sizeof info));
+  EXPECT_EQ(info.bmWidth, 40) << "another size, another bitmap";
+  EXPECT_EQ(canvas.Rgb(39, 29), 0u);
 }
 
 TEST(FCDCState, PutsTheDCBackOnce) {
