@@ -11,8 +11,14 @@ LogFile::~LogFile() { Close(); }
 
 BOOL LogFile::Open() {
   if (m_file) return TRUE;
-  m_file.Reset(CreateFileW(m_path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // A day file is held only for the moment of one append or one read; another writer or reader
+  // holding it now is waited for, so that neither drops its record.
+  for (DWORD waited = 0;; waited += kShareRetryMs) {
+    m_file.Reset(CreateFileW(m_path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (m_file || GetLastError() != ERROR_SHARING_VIOLATION || waited >= kShareWaitMs) break;
+    Sleep(kShareRetryMs);
+  }
   if (!m_file) return FALSE;
   m_size = GetFileSize(m_file.Get(), nullptr);
   m_position = 0;

@@ -13,7 +13,7 @@ class LogFile {
   LogFile& operator=(const LogFile&) = delete;
 
   // Opens for reading and writing, sharing reads only, creating the file when missing; 1 also
-  // when it is open already.
+  // when it is open already. While another LogFile holds the file it waits up to kShareWaitMs.
   BOOL Open();
   BOOL Close();
   // Up to `count` bytes; 1 also when fewer were left, 0 when the file could not be read.
@@ -36,6 +36,8 @@ class LogFile {
 
  private:
   static constexpr DWORD kBufferSize = 4096;
+  static constexpr DWORD kShareWaitMs = 2000;
+  static constexpr DWORD kShareRetryMs = 10;
 
   CString m_path;
   ZynKernelHandle m_file;

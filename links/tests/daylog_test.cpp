@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "ProtectSettings.h"
 #include "RealtimeLog.h"
@@ -90,6 +91,26 @@ TEST_F(DayLogTest, AppendWritesTheGoldenFileAndReadingGivesTheRecordsBack) {
   ASSERT_EQ(records.size(), 2u);
   ExpectSame(records.begin()->second, kFirst);
   ExpectSame(records.rbegin()->second, kSecond);  // an empty threat name reads back empty
+}
+
+// The main program reading the day file, or a second writer, holds it for a moment: an append
+// meanwhile waits for it and its record is kept; a file held on and on fails the append.
+TEST_F(DayLogTest, AnAppendWaitsForAReaderHoldingTheFile) {
+  ASSERT_TRUE(RealtimeLog::Append(m_day, kFirst));
+  LogFile reader(m_day);
+  ASSERT_TRUE(reader.Open());
+  BOOL appended = FALSE;
+  std::thread writer([&] { appended = RealtimeLog::Append(m_day, kSecond); });
+  Sleep(200);  // the writer meets the held file
+  reader.Close();
+  writer.join();
+  EXPECT_TRUE(appended);
+  RealtimeLogMap records;
+  ASSERT_TRUE(RealtimeLog::ReadDayFile(m_day, records));
+  EXPECT_EQ(records.size(), 2u);
+
+  ASSERT_TRUE(reader.Open());
+  EXPECT_FALSE(RealtimeLog::Append(m_day, kSecond));
 }
 
 // A day file cut short (a crash or a full disk in the middle of an append) keeps its head word and
