@@ -94,6 +94,8 @@ FCColorScheme_BasicAdjust::FCColorScheme_BasicAdjust(int hue, int saturation, in
 }
 
 RGBQUAD FCColorScheme_BasicAdjust::AdjustColor(RGBQUAD colour) {
+  // At 100 % everywhere nothing changes: every colour of every drawing passes here.
+  if (!m_bActive) return colour;
   FCObjImage pixel;
   if (!pixel.Create(1, 1, 32)) return colour;
   std::memcpy(pixel.GetBits(0, 0), &colour, sizeof colour);
@@ -104,7 +106,7 @@ RGBQUAD FCColorScheme_BasicAdjust::AdjustColor(RGBQUAD colour) {
 }
 
 void FCColorScheme_BasicAdjust::AdjustImage(FCObjImage* image) {
-  if (!image || !image->IsValidImage()) return;
+  if (!m_bActive || !image || !image->IsValidImage()) return;
   BasicAdjustProcess process(Clamp(m_nHue, 0, kMaxPercent), Clamp(m_nSaturation, 0, kMaxPercent),
                              Clamp(m_nBrightness, 0, kMaxPercent), Clamp(m_nContrast, 0, kMaxPercent));
   if (process.ChangesAnything()) image->SinglePixelProcessProc(process);

@@ -42,8 +42,7 @@ int FCController_Text::DrawText(CDC* dc, const RECT& rect, RECT* measure) const 
   const UINT flags = GetDrawTextFlags();
   const wchar_t* text = m_text.length() ? static_cast<const wchar_t*>(m_text) : L"";
   const int length = static_cast<int>(m_text.length());
-  RECT area = rect;
-  const int height = dc->DrawText(text, length, &area, flags);
+  const int height = m_line.Draw(dc->GetSafeHdc(), text, length, rect, flags);
   if (measure) {
     *measure = rect;
     dc->DrawText(text, length, measure, flags | DT_CALCRECT);

@@ -8,6 +8,7 @@
 
 #include "FCAttrTree.h"
 #include "FCPropertyMap.h"
+#include "FCSingleLineText.h"
 
 // A text with its alignment, colour and an optional explicit DrawText format.
 class FCController_Text {
@@ -27,8 +28,9 @@ class FCController_Text {
   // the text: word-wrapped with an ellipsis when it holds a line break (no vertical
   // alignment), else one line with both alignments and an ellipsis.
   UINT GetDrawTextFlags() const;
-  // Draws the text into `rect` with those flags; with `measure`, also measures it there
-  // (DT_CALCRECT from `rect`). Answers the drawn text's height.
+  // Draws the text into `rect` with those flags, as DrawText draws it (a single line through
+  // FCSingleLineText, which keeps its layout for the next draw); with `measure`, also measures
+  // it there (DT_CALCRECT from `rect`). Answers DrawText's result.
   int DrawText(CDC* dc, const RECT& rect, RECT* measure = nullptr) const;
 
   const _bstr_t& GetText() const { return m_text; }
@@ -47,6 +49,8 @@ class FCController_Text {
   int m_nHAlign, m_nVAlign;
   COLORREF m_crText;
   int m_nFormat;
+  // The last line drawn: a cache, not part of the text's state.
+  mutable FCSingleLineText m_line;
 };
 
 // A text with one colour per button state: normal, hover, pressed or checked.

@@ -1,5 +1,15 @@
 #include "FCDCState.h"
 
+namespace {
+
+// Selects the saved object again unless the DC still holds it: selecting an object costs
+// GDI its realisation, and most drawing changes only the font.
+void Reselect(HDC dc, UINT type, HGDIOBJ saved) {
+  if (saved && ::GetCurrentObject(dc, type) != saved) ::SelectObject(dc, saved);
+}
+
+}  // namespace
+
 FCDCState::FCDCState(CDC* dc)
     : m_pDC(dc),
       m_bRestored(FALSE),
@@ -12,9 +22,10 @@ FCDCState::FCDCState(CDC* dc)
 void FCDCState::Restore() {
   if (m_bRestored) return;
   m_bRestored = TRUE;
-  m_pDC->SelectObject(m_hFont);
-  m_pDC->SelectObject(m_hPen);
-  m_pDC->SelectObject(m_hBrush);
+  const HDC dc = m_pDC->GetSafeHdc();
+  Reselect(dc, OBJ_FONT, m_hFont);
+  Reselect(dc, OBJ_PEN, m_hPen);
+  Reselect(dc, OBJ_BRUSH, m_hBrush);
   m_pDC->SetBkMode(m_nBkMode);
   m_pDC->SetTextColor(m_crText);
 }

@@ -15,8 +15,8 @@ class FCDCState {
   FCDCState& operator=(const FCDCState&) = delete;
   ~FCDCState() { Restore(); }
 
-  // Selects the saved font, pen and brush again, then sets the saved background mode and text
-  // colour; later calls do nothing.
+  // Selects the saved font, pen and brush again (those the DC no longer holds), then sets the
+  // saved background mode and text colour; later calls do nothing.
   void Restore();
 
  private:

@@ -1,6 +1,28 @@
 #include "FCMemDC.h"
 
-FCMemDC::FCMemDC(CDC* target, const RECT& rect) : m_rect(rect), m_hOldBitmap(nullptr), m_pTarget(target) {
+FCMemDC::FCMemDC(CDC* target, const RECT& rect)
+    : m_rect(rect), m_hOldBitmap(nullptr), m_pTarget(target), m_pKept(nullptr) {
+  CreateOwn(target);
+}
+
+FCMemDC::FCMemDC(CDC* target, const RECT& rect, FCMemBitmap* kept)
+    : m_rect(rect), m_hOldBitmap(nullptr), m_pTarget(target), m_pKept(nullptr) {
+  if (!target || !kept) {
+    m_pTarget = nullptr;
+    return;
+  }
+  bool fresh = false;
+  const HDC lent = kept->Lend(target, m_rect.Size(), &fresh);
+  if (!lent) {
+    CreateOwn(target);
+    return;
+  }
+  Attach(lent);
+  m_pKept = kept;
+  if (!fresh) PatBlt(0, 0, m_rect.Width(), m_rect.Height(), BLACKNESS);
+}
+
+void FCMemDC::CreateOwn(CDC* target) {
   if (!target || !CreateCompatibleDC(target)) {
     m_pTarget = nullptr;
     return;
@@ -8,39 +30,66 @@ FCMemDC::FCMemDC(CDC* target, const RECT& rect) : m_rect(rect), m_hOldBitmap(nul
   if (m_bitmap.CreateCompatibleBitmap(target, m_rect.Width(), m_rect.Height())) SelectMemoryBitmap(&m_bitmap);
 }
 
-FCMemDC::FCMemDC(CDC* target, const RECT& rect, FCMemBitmap* kept)
-    : m_rect(rect), m_hOldBitmap(nullptr), m_pTarget(target) {
-  if (!target || !kept || !CreateCompatibleDC(target)) {
-    m_pTarget = nullptr;
-    return;
+FCMemBitmap::~FCMemBitmap() { Destroy(); }
+
+HDC FCMemBitmap::Lend(CDC* target, CSize size, bool* fresh) {
+  *fresh = false;
+  if (m_bLent) return nullptr;
+  if (!m_hDC || size != m_size) {
+    Destroy();
+    *fresh = true;
+    m_hDC = ::CreateCompatibleDC(target->GetSafeHdc());
+    if (!m_hDC || !m_bitmap.CreateCompatibleBitmap(target, size.cx, size.cy)) {
+      Destroy();
+      return nullptr;
+    }
+    m_hOldBitmap = ::SelectObject(m_hDC, m_bitmap.m_hObject);
+    m_nSavedState = m_hOldBitmap ? ::SaveDC(m_hDC) : 0;
+    if (!m_nSavedState) {
+      Destroy();
+      return nullptr;
+    }
+    m_size = size;
   }
-  bool fresh = false;
-  if (CBitmap* bitmap = kept->Prepare(target, m_rect.Size(), &fresh)) {
-    SelectMemoryBitmap(bitmap);
-    if (!fresh && m_hOldBitmap) PatBlt(0, 0, m_rect.Width(), m_rect.Height(), BLACKNESS);
-  }
+  m_bLent = true;
+  return m_hDC;
 }
 
-CBitmap* FCMemBitmap::Prepare(CDC* target, CSize size, bool* fresh) {
-  *fresh = !m_bitmap.m_hObject || size != m_size;
-  if (!*fresh) return &m_bitmap;
+void FCMemBitmap::GiveBack() {
+  if (!m_bLent) return;
+  m_bLent = false;
+  // Back to the state saved with the bitmap selected, and saved again for the next paint.
+  if (!::RestoreDC(m_hDC, m_nSavedState) || !(m_nSavedState = ::SaveDC(m_hDC))) Destroy();
+}
+
+void FCMemBitmap::Destroy() {
+  if (m_hDC) {
+    if (m_hOldBitmap) ::SelectObject(m_hDC, m_hOldBitmap);
+    ::DeleteDC(m_hDC);
+  }
   m_bitmap.DeleteObject();
+  m_hDC = nullptr;
+  m_hOldBitmap = nullptr;
+  m_nSavedState = 0;
   m_size = CSize(0, 0);
-  if (!m_bitmap.CreateCompatibleBitmap(target, size.cx, size.cy)) return nullptr;
-  m_size = size;
-  return &m_bitmap;
+  m_bLent = false;
 }
 
 void FCMemDC::SelectMemoryBitmap(CBitmap* bitmap) { m_hOldBitmap = CDC::SelectObject(bitmap->m_hObject); }
 
 FCMemDC::~FCMemDC() {
+  if (m_pKept) {
+    Detach();
+    m_pKept->GiveBack();
+    return;
+  }
   RestoreBitmap();
   m_bitmap.DeleteObject();
   DeleteDC();
 }
 
 void FCMemDC::BlitBack() {
-  if (m_pTarget && m_hOldBitmap)
+  if (m_pTarget && (m_hOldBitmap || m_pKept))
     m_pTarget->BitBlt(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), this, 0, 0, SRCCOPY);
   m_pTarget = nullptr;
   RestoreBitmap();

@@ -39,6 +39,12 @@ unsigned TestCanvas::Rgb(int x, int y) const {
   return static_cast<unsigned>(pixel[2]) << 16 | static_cast<unsigned>(pixel[1]) << 8 | pixel[0];
 }
 
+std::vector<BYTE> TestCanvas::Snapshot() const {
+  ::GdiFlush();
+  if (!m_bits) return {};
+  return std::vector<BYTE>(m_bits, m_bits + static_cast<size_t>(m_width) * m_height * 4);
+}
+
 INT_PTR RecordingShell::Execute(LPCWSTR file, LPCWSTR parameters, int show) {
   executed.push_back(std::wstring(file) + L"|" + parameters + L"|" + std::to_wstring(show));
   return executeResult;

@@ -40,6 +40,8 @@ class TestCanvas {
   HDC GetDC() const { return m_dc; }
   // The pixel as 0xRRGGBB (GDI finished first).
   unsigned Rgb(int x, int y) const;
+  // Every pixel's bytes (blue, green, red, unused; rows from the top), GDI finished first.
+  std::vector<BYTE> Snapshot() const;
 
  private:
   int m_width, m_height;

@@ -2,8 +2,12 @@
 // included) reaches the target only at BlitBack, once, at the rectangle; a bitmap detached from
 // the member that GetCurrentBitmap answers outlives the DC, one left there does not; the guard
 // puts the font, pen, brush, background mode and text colour back once. A kept bitmap serves
-// the paints of one size, starting black each time as a new one does.
+// the paints of one size, starting black each time as a new one does, in a DC lent in a new
+// DC's state; a paint within a paint gets a DC of its own.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "FCDCState.h"
 #include "FCMemDC.h"
@@ -101,6 +105,64 @@ TEST(FCMemDC, ReusesAKeptBitmapOfTheSameSizeFromBlack) {
   ASSERT_EQ(::GetObjectW(paint(wider, false), sizeof info, &info), static_cast<int>(sizeof info));
   EXPECT_EQ(info.bmWidth, 40) << "another size, another bitmap";
   EXPECT_EQ(canvas.Rgb(39, 29), 0u);
+}
+
+TEST(FCMemDC, LendsTheKeptDCInANewDCsStateAndMakesItsOwnWhileItIsLent) {
+  TestCanvas canvas(40, 30);
+  CanvasDC target(canvas);
+  FCMemBitmap kept;
+  const RECT rect = {0, 0, 20, 20};
+  CFont font;
+  font.CreatePointFont(90, L"Tahoma");
+  // What a new memory DC starts with.
+  CDC fresh;
+  ASSERT_TRUE(fresh.CreateCompatibleDC(&target));
+  CBitmap freshBitmap;
+  ASSERT_TRUE(freshBitmap.CreateCompatibleBitmap(&target, 20, 20));
+  const HGDIOBJ freshOld = fresh.SelectObject(freshBitmap.m_hObject);
+  const auto state = [](HDC dc) {
+    POINT origin = {};
+    ::GetViewportOrgEx(dc, &origin);
+    RECT clip = {};
+    ::GetClipBox(dc, &clip);
+    return std::vector<intptr_t>{static_cast<intptr_t>(::GetTextColor(dc)), ::GetBkMode(dc),
+                                 static_cast<intptr_t>(::GetBkColor(dc)), static_cast<intptr_t>(::GetTextAlign(dc)),
+                                 ::GetROP2(dc), origin.x, origin.y,
+                                 reinterpret_cast<intptr_t>(::GetCurrentObject(dc, OBJ_FONT)),
+                                 reinterpret_cast<intptr_t>(::GetCurrentObject(dc, OBJ_BRUSH)),
+                                 static_cast<intptr_t>(::GetDCBrushColor(dc)), clip.left, clip.top, clip.right,
+                                 clip.bottom};
+  };
+  const std::vector<intptr_t> start = state(fresh.GetSafeHdc());
+  fresh.SelectObject(freshOld);
+  HDC lent = nullptr;
+  {
+    FCMemDC memory(&target, rect, &kept);
+    lent = memory.GetSafeHdc();
+    memory.SetTextColor(RGB(200, 0, 0));
+    memory.SetBkMode(TRANSPARENT);
+    memory.SetBkColor(RGB(1, 2, 3));
+    memory.SetTextAlign(TA_RIGHT);
+    memory.SetROP2(R2_XORPEN);
+    memory.SetViewportOrg(5, 5);
+    memory.SelectObject(&font);
+    ::SetDCBrushColor(memory.GetSafeHdc(), RGB(9, 9, 9));
+    memory.SelectObject(::GetStockObject(GRAY_BRUSH));
+    memory.IntersectClipRect(2, 2, 8, 8);
+    // A paint within the paint: the kept DC is in use, so a DC of its own, drawn and copied.
+    {
+      FCMemDC inner(&target, {20, 0, 40, 30}, &kept);
+      ASSERT_NE(inner.GetSafeHdc(), nullptr);
+      EXPECT_NE(inner.GetSafeHdc(), lent);
+      inner.FillSolidRect(0, 0, 20, 30, RGB(0, 0, 200));
+      inner.BlitBack();
+    }
+    EXPECT_EQ(canvas.Rgb(30, 15), 0x0000C8u);
+    memory.BlitBack();
+  }
+  FCMemDC again(&target, rect, &kept);
+  EXPECT_EQ(again.GetSafeHdc(), lent) << "the kept DC";
+  EXPECT_EQ(state(again.GetSafeHdc()), start) << "in a new DC's state";
 }
 
 TEST(FCDCState, PutsTheDCBackOnce) {
