@@ -59,11 +59,27 @@ struct Timing {
   double insertMs;
   double paintMs;
   int pages;
-  double rowsMs;  // ours: the rows' own drawing (backgrounds and templates) within the paint
+  double paintMessagesMs;  // the list's own WM_PAINT handling within the paint time
+  double rowsMs;           // ours: the rows' own drawing (backgrounds and templates) within that
 };
 
-// The skinned list, timing its rows' drawing.
-class TimedList : public FCPanelListCtrl {
+// A list timing its own WM_PAINT handling; the rest of a page's paint time is the scrolling and
+// the screen's update, which both lists share.
+template <class List>
+class PaintTimed : public List {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_PAINT) return List::WindowProc(message, wParam, lParam);
+    const double start = Now();
+    const LRESULT result = List::WindowProc(message, wParam, lParam);
+    paintMessagesMs += Now() - start;
+    return result;
+  }
+  double paintMessagesMs = 0;
+};
+
+// The skinned list, timing its rows' drawing too.
+class TimedList : public PaintTimed<FCPanelListCtrl> {
  public:
   void DrawItem(LPDRAWITEMSTRUCT draw) override {
     const double start = Now();
@@ -116,15 +132,16 @@ Timing RunSkinned(CWnd* host, const RECT& rect) {
   list.SendMessage(WM_SETREDRAW, TRUE);
   list.Invalidate();
   list.UpdateWindow();
-  list.rowsMs = 0;
+  list.rowsMs = list.paintMessagesMs = 0;
   PaintPages(&list, &timing);
   timing.rowsMs = list.rowsMs;
+  timing.paintMessagesMs = list.paintMessagesMs;
   return timing;
 }
 
 Timing RunPlain(CWnd* host, const RECT& rect) {
   Timing timing = {};
-  CListCtrl list;
+  PaintTimed<CListCtrl> list;
   list.Create(kPlainStyle, rect, host, 101);
   list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   // The row height of a plain report list: a small image list as high as the rows.
@@ -143,7 +160,9 @@ Timing RunPlain(CWnd* host, const RECT& rect) {
   timing.insertMs = Now() - start;
   list.SendMessage(WM_SETREDRAW, TRUE);
   list.Invalidate();
+  list.paintMessagesMs = 0;
   PaintPages(&list, &timing);
+  timing.paintMessagesMs = list.paintMessagesMs;
   list.DestroyWindow();
   ImageList_Destroy(images);
   return timing;
@@ -173,8 +192,9 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("rows: %d, pages: %d (plain) %d (ours)\n", kRows, plain.pages, ours.pages);
   std::printf("plain_insert_us_per_row: %.1f\n", plain.insertMs * 1000.0 / kRows);
   std::printf("ours_insert_us_per_row: %.1f\n", ours.insertMs * 1000.0 / kRows);
-  std::printf("plain_paint_ms: %.1f\n", plain.paintMs);
-  std::printf("ours_paint_ms: %.1f (of which the rows' own drawing: %.1f)\n", ours.paintMs, ours.rowsMs);
+  std::printf("plain_paint_ms: %.1f (of which its WM_PAINT: %.1f)\n", plain.paintMs, plain.paintMessagesMs);
+  std::printf("ours_paint_ms: %.1f (of which its WM_PAINT: %.1f, the rows' own drawing in it: %.1f)\n", ours.paintMs,
+              ours.paintMessagesMs, ours.rowsMs);
   std::printf("ratio: %.2f\n", plain.paintMs / ours.paintMs);
   return 0;
 }

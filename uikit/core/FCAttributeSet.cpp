@@ -40,9 +40,15 @@ bool FCAttributeSet::SameValue(const VARIANT& a, const VARIANT& b) {
 
 void FCAttributeSet::Combine(const FCAttributeSet& first, const FCAttributeSet& second, int mode) {
   if (mode < kKeepWhereBoth || mode > kChangedInFirst) return;
-  // The target may be either operand: read both from copies.
-  const Entries a = first.m_entries;
-  const Entries b = second.m_entries;
+  // The target may be either operand: then both are read from copies.
+  const bool aliased = &first == this || &second == this;
+  Entries firstCopy, secondCopy;
+  if (aliased) {
+    firstCopy = first.m_entries;
+    secondCopy = second.m_entries;
+  }
+  const Entries& a = aliased ? firstCopy : first.m_entries;
+  const Entries& b = aliased ? secondCopy : second.m_entries;
   switch (mode) {
     case kKeepWhereBoth:
       for (const auto& entry : a)
