@@ -122,7 +122,12 @@ TEST_F(GuardItem, ReadsAnElementSentFromAnotherThreadNever) {
   };
   HANDLE thread = ::CreateThread(nullptr, 0, Sender::Run, &request, 0, nullptr);
   ASSERT_NE(thread, nullptr);
-  uikittest::PumpMessagesUntil([&] { return ::WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }, 5000);
+  // The sent message is handled while this thread waits for the sender to end.
+  DWORD waited;
+  MSG message;
+  while ((waited = ::MsgWaitForMultipleObjects(1, &thread, FALSE, 5000, QS_SENDMESSAGE)) == WAIT_OBJECT_0 + 1)
+    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  EXPECT_EQ(waited, WAIT_OBJECT_0);
   ::CloseHandle(thread);
   EXPECT_EQ(item->GetTitle(), CString(L"文件监控"));
   // From the window's own thread the element is read.
