@@ -147,6 +147,36 @@ TEST_F(Controls, ACheckedOrPushedSettingButtonDrawsItsTextBold) {
   m_panel.Unhover();
 }
 
+TEST_F(Controls, ALinkKeepsItsUnderlinedColourWhateverTheMouseDoesAndTurnsGreyDisabled) {
+  auto made = m_panel.Make(L"link_button", "<c text=\"查看升级日志\" txt_cr_normal=\"255\" txt_cr_hover=\"65280\"/>",
+                           CRect(20, 20, 200, 44), 510);
+  auto* link = dynamic_cast<CWndLinkButton*>(made.get());
+  ASSERT_NE(link, nullptr);
+  const CRect all(0, 0, 180, 24);
+  const unsigned red = 0xFF0000, green = 0x00FF00, grey = Rgb(kControlGreyText);
+  // The longest run of the colour along one row: the underline spans the text.
+  auto longestRun = [&](const uikittest::TestCanvas& screen, unsigned colour) {
+    int longest = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0, run = 0; x < 180; ++x) {
+        run = screen.Rgb(x, y) == colour ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    return longest;
+  };
+  auto screen = m_panel.Capture(link);
+  EXPECT_GT(longestRun(*screen, red), 60);  // six characters of 12 pixels, underlined
+  ASSERT_TRUE(ControlPanel::HoverAt(link, CPoint(30, 12), [&] { return link->IsMouseTracked() != FALSE; }));
+  screen = m_panel.Capture(link);
+  EXPECT_GT(CountColour(*screen, all, red), 0);
+  EXPECT_EQ(CountColour(*screen, all, green), 0);
+  link->EnableWindow(FALSE);
+  screen = m_panel.Capture(link);
+  EXPECT_GT(longestRun(*screen, grey), 60);
+  EXPECT_EQ(CountColour(*screen, all, red), 0);
+  m_panel.Unhover();
+}
+
 TEST_F(Controls, AnIconTextButtonThatCannotBeClickedShowsTheArrow) {
   const HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND), arrow = ::LoadCursorW(nullptr, IDC_ARROW);
   struct Case {
