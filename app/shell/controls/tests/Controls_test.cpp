@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "ControlPanel.h"
+#include "ProgramPanel.h"
 #include "ControlSupport.h"
-#include "CtrlFactory.h"
 #include "FCPanelListCtrl.h"
 #include "ListBoxUninstall.h"
 #include "MySliderCtrl.h"
@@ -28,15 +27,7 @@ using uikittest::ImagePixel;
 
 namespace {
 
-class Controls : public uikittest::ControlPanelTest {
- protected:
-  static void SetUpTestSuite() {
-    uikittest::ControlPanelTest::SetUpTestSuite();
-    SetCtrlFactory(std::make_unique<CCtrlFactory>());
-  }
-};
-
-unsigned Rgb(COLORREF c) { return static_cast<unsigned>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); }
+class Controls : public ProgramPanelTest {};
 
 template <class T>
 bool Is(CWnd* wnd) {

@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "ControlPanel.h"
+#include "ProgramPanel.h"
 #include "ControlSupport.h"
-#include "CtrlFactory.h"
 #include "FCSkinUIManager.h"
 #include "WndGuardItem.h"
 
@@ -24,20 +23,14 @@ namespace {
 const char kGuard[] =
     "<c three_state_bk=\"images/strip3.bmp\" title=\"文件监控\" on=\"已开启保护\" off=\"关\"/>";
 
-class GuardItem : public uikittest::ControlPanelTest {
+class GuardItem : public ProgramPanelTest {
  protected:
-  static void SetUpTestSuite() {
-    uikittest::ControlPanelTest::SetUpTestSuite();
-    SetCtrlFactory(std::make_unique<CCtrlFactory>());
-  }
-
   // How many pixels of the rectangle (item coordinates) show the colour now.
   int Count(CWndGuardItem* item, const RECT& rect, unsigned rgb) {
     return CountColour(*m_panel.Capture(item), rect, rgb);
   }
 };
 
-unsigned Rgb(COLORREF c) { return static_cast<unsigned>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); }
 
 // Half of each channel over the panel's ground, allowing for the blend's rounding.
 bool IsHalfOver(unsigned seen, unsigned top, unsigned ground) {

@@ -22,6 +22,18 @@ def crop(png, rect):
         return picture.convert("RGB").crop((left, top, left + width, top + height))
 
 
+def read_layout(stream):
+    """The rectangles the showcase prints ("name x y w h" lines) up to its "ready"; None when it
+    ends before."""
+    layout = {}
+    for line in stream:
+        name, *values = line.split()
+        if name == "ready":
+            return layout
+        layout[name] = [int(v) for v in values]
+    return None
+
+
 def main():
     build = os.environ["ZYN_BINARY_DIR"]
     skin = "Z:" + os.path.join(build, "test-data", "app", "controls").replace("/", "\\")
@@ -29,13 +41,8 @@ def main():
     program = subprocess.Popen(wine_run + [os.path.join(build, "bin", "zyn_controls_showcase.exe"), skin],
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     try:
-        layout = {}
-        for line in program.stdout:
-            if line.strip() == "ready":
-                break
-            fields = line.split()
-            layout[fields[0]] = [int(v) for v in fields[1:]]
-        else:
+        layout = read_layout(program.stdout)
+        if layout is None:
             sys.exit(f"the showcase did not start (exit {program.wait()})")
         window, gif = layout["window"], layout["gif"]
         gif_in_window = (gif[0] - window[0], gif[1] - window[1], gif[2], gif[3])
