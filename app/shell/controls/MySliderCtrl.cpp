@@ -17,7 +17,7 @@ CRect CMySliderCtrl::GetThumbPlace() {
   // An empty range keeps the thumb at the start.
   const int span = length - image->Height();
   const int offset =
-      high > low ? static_cast<int>(static_cast<long long>(pos - low) * span / (high - low)) : 0;
+      high > low ? static_cast<int>((static_cast<long long>(pos) - low) * span / (static_cast<long long>(high) - low)) : 0;
   const int x = (client.Width() - image->Width()) / 2, y = start + offset;
   return CRect(x, y, x + image->Width(), y + image->Height());
 }
