@@ -16,8 +16,8 @@ CRect CMySliderCtrl::GetThumbPlace() {
   const int start = lying ? channel.left : channel.top, length = lying ? channel.Width() : channel.Height();
   // An empty range keeps the thumb at the start.
   const int span = length - image->Height();
-  const int offset =
-      high > low ? static_cast<int>((static_cast<long long>(pos) - low) * span / (static_cast<long long>(high) - low)) : 0;
+  const long long along = static_cast<long long>(pos) - low, range = static_cast<long long>(high) - low;
+  const int offset = range > 0 ? static_cast<int>(along * span / range) : 0;
   const int x = (client.Width() - image->Width()) / 2, y = start + offset;
   return CRect(x, y, x + image->Width(), y + image->Height());
 }
