@@ -5,8 +5,9 @@
 # filled with WM_SETREDRAW off, then every page painted once (LVM_ENSUREVISIBLE and
 # UpdateWindow).
 #   bench/skinned_list.sh [BUILD_DIR]      (default: build)
-# Prints both insert times per row and both paint times, and "ratio: X" = the plain list view's
-# paint time / ours last; the goal is 1 or more.
+# Prints both insert times per row and both paint times with each list's own WM_PAINT handling
+# in them (the rest of a page is the scrolling and the screen's update, which both lists share),
+# and "ratio: X" = the plain list view's paint time / ours last; the goal is 1 or more.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" 2>/dev/null && pwd || echo "${1:-$top/build}")

@@ -3,7 +3,8 @@
 // at every insert otherwise), then every page painted once (LVM_ENSUREVISIBLE of the page's last
 // row and UpdateWindow). Both have the same three columns and 32-pixel rows; the plain one shows
 // the row's name, level and folder as texts in the skin's font, ours the sample skin's
-// listitem_sample template with the same values. Prints the insert time per row of each and the paint times.
+// listitem_sample template with the same values. Prints the insert time per row of each, the
+// paint times and, within them, each list's own WM_PAINT handling (ours also its rows' drawing).
 //   uikit_skinned_list_bench.exe SAMPLES_ROOT     (the folder holding skin\ and custom\)
 #include <windows.h>
 

@@ -30,46 +30,40 @@ void FCMemDC::CreateOwn(CDC* target) {
   if (m_bitmap.CreateCompatibleBitmap(target, m_rect.Width(), m_rect.Height())) SelectMemoryBitmap(&m_bitmap);
 }
 
-FCMemBitmap::~FCMemBitmap() { Destroy(); }
-
 HDC FCMemBitmap::Lend(CDC* target, CSize size, bool* fresh) {
   *fresh = false;
   if (m_bLent) return nullptr;
-  if (!m_hDC || size != m_size) {
+  if (!m_dc || size != m_size) {
     Destroy();
     *fresh = true;
-    m_hDC = ::CreateCompatibleDC(target->GetSafeHdc());
-    if (!m_hDC || !m_bitmap.CreateCompatibleBitmap(target, size.cx, size.cy)) {
+    imaging::MemoryDC dc(::CreateCompatibleDC(target->GetSafeHdc()));
+    if (!dc || !m_bitmap.CreateCompatibleBitmap(target, size.cx, size.cy)) {
       Destroy();
       return nullptr;
     }
-    m_hOldBitmap = ::SelectObject(m_hDC, m_bitmap.m_hObject);
-    m_nSavedState = m_hOldBitmap ? ::SaveDC(m_hDC) : 0;
-    if (!m_nSavedState) {
+    m_dc = std::move(dc);
+    m_selection.emplace(m_dc.get(), m_bitmap.m_hObject);
+    if (!m_selection->Selected() || !(m_nSavedState = ::SaveDC(m_dc.get()))) {
       Destroy();
       return nullptr;
     }
     m_size = size;
   }
   m_bLent = true;
-  return m_hDC;
+  return m_dc.get();
 }
 
 void FCMemBitmap::GiveBack() {
   if (!m_bLent) return;
   m_bLent = false;
   // Back to the state saved with the bitmap selected, and saved again for the next paint.
-  if (!::RestoreDC(m_hDC, m_nSavedState) || !(m_nSavedState = ::SaveDC(m_hDC))) Destroy();
+  if (!::RestoreDC(m_dc.get(), m_nSavedState) || !(m_nSavedState = ::SaveDC(m_dc.get()))) Destroy();
 }
 
 void FCMemBitmap::Destroy() {
-  if (m_hDC) {
-    if (m_hOldBitmap) ::SelectObject(m_hDC, m_hOldBitmap);
-    ::DeleteDC(m_hDC);
-  }
+  m_selection.reset();
+  m_dc.reset();
   m_bitmap.DeleteObject();
-  m_hDC = nullptr;
-  m_hOldBitmap = nullptr;
   m_nSavedState = 0;
   m_size = CSize(0, 0);
   m_bLent = false;

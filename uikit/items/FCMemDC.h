@@ -7,7 +7,10 @@
 // keeps its last frame that way), and the destructor then deletes nothing. CDC's text and
 // visibility operations (TextOut, DrawText, PtVisible, ...) work on m_hDC, which is the
 // memory DC here: text drawn through an FCMemDC lands in its bitmap.
+#include <GdiOwners.h>
 #include <afxwin.h>
+
+#include <optional>
 
 // A memory bitmap that a window keeps between its paints (FCMemDC's third argument), with the
 // memory DC it stays selected into: painting again while the size is unchanged spares a new
@@ -20,7 +23,6 @@ class FCMemBitmap {
   FCMemBitmap() = default;
   FCMemBitmap(const FCMemBitmap&) = delete;
   FCMemBitmap& operator=(const FCMemBitmap&) = delete;
-  ~FCMemBitmap();
 
   // The kept DC with a bitmap of the size selected: the kept bitmap when it has the size, else
   // a new one compatible with the target; *fresh tells which. Null when none can be made, or
@@ -32,10 +34,12 @@ class FCMemBitmap {
  private:
   void Destroy();
 
+  // Declared in this order, so the bitmap is selected out before the DC goes, and the DC goes
+  // before the bitmap.
   CBitmap m_bitmap;
+  imaging::MemoryDC m_dc;
+  std::optional<imaging::SelectedObject> m_selection;  // the bitmap in the DC
   CSize m_size;
-  HDC m_hDC = nullptr;
-  HGDIOBJ m_hOldBitmap = nullptr;  // the new DC's own bitmap, selected back before it goes
   int m_nSavedState = 0;
   bool m_bLent = false;
 };
