@@ -4,10 +4,9 @@
 
 namespace {
 
-const UINT kHorizontal = DT_CENTER | DT_RIGHT;
 const UINT kVertical = DT_VCENTER | DT_BOTTOM;
 // The flags a line drawn by ExtTextOutW can honour; DT_LEFT and DT_TOP are 0.
-const UINT kLineFlags = kHorizontal | kVertical | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
+const UINT kLineFlags = DT_RIGHT | kVertical | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
 const wchar_t kEllipsis[] = L"...";
 const int kEllipsisLength = 3;
 // DT_MODIFYSTRING may write up to four characters more than the text holds.
@@ -42,8 +41,8 @@ int DrawWithDrawText(HDC dc, const wchar_t* text, int length, const RECT& rect, 
 }  // namespace
 
 bool FCSingleLineText::Eligible(HDC dc, const wchar_t* text, int length, UINT flags) {
-  return length > 0 && (flags & DT_SINGLELINE) && !(flags & ~kLineFlags) && (flags & kHorizontal) != kHorizontal &&
-         (flags & kVertical) != kVertical && IsPlainText(text, length, !(flags & DT_NOPREFIX)) && IsPlainDC(dc);
+  return length > 0 && (flags & DT_SINGLELINE) && !(flags & ~kLineFlags) && (flags & kVertical) != kVertical &&
+         IsPlainText(text, length, !(flags & DT_NOPREFIX)) && IsPlainDC(dc);
 }
 
 bool FCSingleLineText::Holds(HFONT font, const wchar_t* text, int length, int width, UINT flags) const {
@@ -62,6 +61,11 @@ int FCSingleLineText::Draw(HDC dc, const wchar_t* text, int length, const RECT& 
   // A line taller than its rectangle is left to DrawText, which places it above the top.
   if (m_kind == Shown::kByDrawText || m_extent.cy > rect.bottom - rect.top)
     return DrawWithDrawText(dc, text, length, rect, flags);
+  if (!Placed(rect, flags)) {
+    const int drawn = DrawWithDrawText(dc, text, length, rect, flags);
+    Learn(rect, flags, drawn);
+    return drawn;
+  }
   return DrawShown(dc, rect, flags);
 }
 
@@ -101,17 +105,28 @@ int FCSingleLineText::Shorten(HDC dc, const RECT& rect, UINT flags) {
   m_shown.assign(buffer, 0, shown);
   m_extent = extent;
   m_kind = Shown::kShortened;
+  Learn(rect, flags, drawn);
   return drawn;
 }
 
+void FCSingleLineText::Learn(const RECT& rect, UINT flags, int drawn) {
+  const int height = rect.bottom - rect.top, top = drawn - m_extent.cy;
+  // Only a line that DrawText put inside the rectangle.
+  if (top < 0 || top > height - m_extent.cy) return;
+  m_placement.lineHeight = m_extent.cy;
+  m_placement.height = height;
+  m_placement.vertical = flags & kVertical;
+  m_placement.top = top;
+}
+
+bool FCSingleLineText::Placed(const RECT& rect, UINT flags) const {
+  return m_placement.lineHeight == m_extent.cy && m_placement.height == rect.bottom - rect.top &&
+         m_placement.vertical == (flags & kVertical);
+}
+
 int FCSingleLineText::DrawShown(HDC dc, const RECT& rect, UINT flags) const {
-  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  int x = rect.left, y = rect.top;
-  if (flags & DT_CENTER) x += (width - m_extent.cx) / 2;
-  if (flags & DT_RIGHT) x = rect.right - m_extent.cx;
-  // DrawText halves the rectangle and the line apart, each rounded down.
-  if (flags & DT_VCENTER) y += height / 2 - m_extent.cy / 2;
-  if (flags & DT_BOTTOM) y = rect.bottom - m_extent.cy;
-  ::ExtTextOutW(dc, x, y, ETO_CLIPPED, &rect, m_shown.c_str(), static_cast<UINT>(m_shown.size()), nullptr);
-  return y - rect.top + m_extent.cy;
+  const int x = (flags & DT_RIGHT) ? rect.right - m_extent.cx : rect.left;
+  ::ExtTextOutW(dc, x, rect.top + m_placement.top, ETO_CLIPPED, &rect, m_shown.c_str(),
+                static_cast<UINT>(m_shown.size()), nullptr);
+  return m_placement.top + m_extent.cy;
 }
