@@ -7,6 +7,8 @@
 //   sysclose             WM_SYSCOMMAND SC_CLOSE posted (the close box); "posted"
 //   tray LPARAM          the tray icon's callback message posted with that mouse message; "posted"
 //   taskbar              "TaskbarCreated" posted; "posted"
+//   control ID           the main window's child control ID: "control ID VISIBLE ENABLED" (1 or
+//                        0 each), "control ID missing" when there is none
 //   endsession FLAG      WM_QUERYENDSESSION, then WM_ENDSESSION with the flag, sent; "ended N"
 //                        with N the query's answer
 //   wait-dialog MS       a visible dialog of the main window's process other than the main
@@ -19,6 +21,8 @@
 //                        minimised; "minimized"
 //   wait-exit PID MS     that process ended; "exited CODE"
 //   end PID              that process ended at once, a failed test's clean-up; "ended"
+//   service              the service "Zynrp" of the prefix: "service PID" (0 when it does not run)
+//   remove-service       the service's process ended and the service deleted; "removed"
 // A step that times out prints "timeout STEP" and ends the driver with exit code 2.
 #include <windows.h>
 
@@ -26,6 +30,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "InstalledService.h"
 #include "ViewerWindow.h"
 
 namespace {
@@ -139,6 +144,15 @@ int wmain(int argc, wchar_t** argv) {
       if (step == L"taskbar") PostMessageW(window, taskbarCreated, 0, 0);
       if (step == L"command" || step == L"tray") ++i;
       Print(L"posted");
+    } else if (step == L"control") {
+      const HWND window = MainWindow();
+      if (!window) return Fail(step);
+      const HWND control = GetDlgItem(window, static_cast<int>(value));
+      std::wstring state = L"missing";
+      if (control)
+        state = std::to_wstring(IsWindowVisible(control) ? 1 : 0) + L" " + std::to_wstring(IsWindowEnabled(control) ? 1 : 0);
+      Print(L"control " + std::to_wstring(value) + L" " + state);
+      ++i;
     } else if (step == L"endsession") {
       const HWND window = MainWindow();
       if (!window) return Fail(step);
@@ -220,6 +234,11 @@ int wmain(int argc, wchar_t** argv) {
       }
       Print(L"ended");
       ++i;
+    } else if (step == L"service") {
+      Print(L"service " + std::to_wstring(zyntest::ZynrpRuns() ? zyntest::ZynrpStatus().dwProcessId : 0));
+    } else if (step == L"remove-service") {
+      zyntest::RemoveZynrp();
+      Print(L"removed");
     } else {
       Print(L"unknown " + step);
       return 3;

@@ -1,0 +1,144 @@
+"""The protection page of Zynvg.exe: the staged program folder with a setting.ini of the case,
+the real program under Xvfb with page 1602 selected by its page button's command. For a table
+of guard settings, with protection on and off, the page shows the truth: the status line and
+the toggle pair (1830 / 1831), each guard item's state sign, which switch of each pair shows,
+and everything greyed and disabled while protection is off. A guard switch then changes its
+setting in setting.ini and the page follows, and back on the home page the page's controls are
+hidden. The page with protection on is saved as BUILD/screenshots/app/main-protection.png.""" 
+import os
+import sys
+
+from PIL import Image
+
+import zynvg_window_test as zw
+
+PAGE_HOME, PAGE_PROTECTION = 1601, 1602
+SAFE, WARNING = (0x2E, 0x9E, 0x5B), (0xE8, 0xA3, 0x3D)
+KNOB = (255, 255, 255)
+# Skin coordinates: the rows of the guard items 1812, 1810, 1811, 1813 (28 px high, from x 48),
+# their switches (44 x 24, from x 476) and the protection toggle (64 x 32).
+ROWS = {1812: 280, 1810: 332, 1811: 384, 1813: 436}
+SWITCHES = {1810: (1814, 1818), 1811: (1815, 1819), 1813: (1817, 1821)}
+KEYS = {1810: "1", 1811: "2", 1813: "4"}
+TOGGLE = (668, 204)
+TOGGLE_ON, TOGGLE_OFF = 1831, 1830
+
+
+def sign(row):
+    """The middle of a guard item's state sign (a green check when on, an amber bar when off)."""
+    return (48 + 9, row + 9)
+
+
+def track(row):
+    """The left end of a switch: the green track when it is on, the white knob when off."""
+    return (476 + 6, row + 14)
+
+
+# (setting.ini [app] values, protection on at start). Protection stays off when another product
+# was found ("49") and the user never switched it on ("47").
+CASES = [
+    ({"1": 1, "2": 1, "4": 0}, True),
+    ({"1": 0, "2": 1, "4": 1}, True),
+    ({"1": 1, "2": 0, "4": 1, "47": 0, "49": 1}, False),
+]
+
+
+def write_settings(folder, values):
+    lines = ["[app]"] + [f"{k}={v}" for k, v in values.items()]
+    with open(os.path.join(folder, "setting.ini"), "w", newline="\r\n") as ini:
+        ini.write("\n".join(lines) + "\n")
+
+
+def read_settings(folder):
+    values = {}
+    with open(os.path.join(folder, "setting.ini"), encoding="latin-1") as ini:
+        for line in ini:
+            if "=" in line:
+                k, v = line.strip().split("=", 1)
+                values[k] = v
+    return values
+
+
+def expected(values, on):
+    """(x, y, colour) probes and {control id: (visible, enabled)} of the page for the settings."""
+    guards = {gid: values.get(key, 1) != 0 for gid, key in KEYS.items()}
+    guards[1812] = True
+    controls = {TOGGLE_ON: (on, True), TOGGLE_OFF: (not on, True)}
+    probes = [(TOGGLE[0] + 12, TOGGLE[1] + 16, SAFE if on else KNOB)]
+    for gid, state in guards.items():
+        controls[gid] = (True, on)
+        if on:
+            probes.append(sign(ROWS[gid]) + (SAFE if state else WARNING,))
+        if gid in SWITCHES:
+            switch_on, switch_off = SWITCHES[gid]
+            controls[switch_on] = (not state, on)
+            controls[switch_off] = (state, on)
+            if on:
+                probes.append(track(ROWS[gid]) + (SAFE if state else KNOB,))
+    return probes, controls
+
+
+def grey(box, points):
+    """Every point of the screen shot is a grey (the disabled look): no channel stands out."""
+    def ready(png):
+        with Image.open(png) as picture:
+            screen = picture.convert("RGB")
+            for x, y in points:
+                r, g, b = screen.getpixel((box[0] + x, box[1] + y))
+                if max(r, g, b) - min(r, g, b) > 24:
+                    return False
+        return True
+    return ready
+
+
+def check_controls(controls):
+    for cid, (visible, enabled) in sorted(controls.items()):
+        state = zw.drive("control", cid)[0].split()[2:]
+        want = [str(int(visible)), str(int(enabled))] if visible else [str(int(visible))]
+        if state[:len(want)] != want:
+            sys.exit(f"control {cid}: visible/enabled {state}, expected {want}")
+
+
+def show_page(name, shown, values, on):
+    probes, controls = expected(values, on)
+    zw.drive("command", PAGE_PROTECTION)
+    png = zw.shot(name, shown, probes)
+    check_controls(controls)
+    if not on:
+        points = [sign(row) for row in ROWS.values()] + [track(ROWS[g]) for g in SWITCHES]
+        if not grey(zw.rect(shown), points)(png):
+            sys.exit(f"{name}: with protection off the guard rows are not greyed ({png})")
+    return png
+
+
+def main():
+    zw.ensure_session()
+    folder = zw.stage("zynvg-protection-test")
+    program = os.path.join(folder, "Zynvg.exe")
+    for index, (values, on) in enumerate(CASES):
+        write_settings(folder, values)
+        with zw.running(program, folder) as zynvg:
+            shown = zw.drive("wait-shown", zw.WAIT_MS)[0]
+            name = "main-protection.png" if index == 0 else f"protection-case{index}.png"
+            show_page(name, shown, values, on)
+            if index == 0:
+                # A guard switch: spyware monitoring off, saved, and the page follows.
+                zw.drive("command", SWITCHES[1810][1])
+                changed = dict(values, **{"1": 0})
+                show_page("protection-switched.png", shown, changed, on)
+                if read_settings(folder).get("1") != "0":
+                    sys.exit(f"the switch did not save key 1: {read_settings(folder)}")
+                # Back on the home page the protection controls are hidden again.
+                zw.drive("command", PAGE_HOME)
+                zw.shot("protection-left.png", shown, [(400, 300, (255, 255, 255))])
+                for cid in (TOGGLE_ON, 1810, 1812, 1818, 1800):
+                    if zw.drive("control", cid)[0].split()[2] != "0":
+                        sys.exit(f"control {cid} still shows on the home page")
+            zw.drive("endsession", 1, "wait-gone", zw.WAIT_MS)
+            code = zynvg.wait(timeout=30)
+        if code != 0:
+            sys.exit(f"Zynvg.exe ended with {code}")
+
+
+if __name__ == "__main__":
+    main()
