@@ -18,6 +18,7 @@
 #include "FCTrayIconWndBase.h"
 #include "MonitorCheck.h"
 #include "RunValues.h"
+#include "ZynvgStartup.h"
 #include "resource.h"
 
 namespace {
@@ -65,6 +66,7 @@ class CTrayHostApp : public CWinApp {
  public:
   BOOL InitInstance() override {
     SetNotifyIconSystem(&m_notify);
+    RegisterMainWindowClass(m_hInstance);
     SelectDefaultSkin();
     CProtectSettings& settings = GetAppSettings();
     settings.m_nGameMode = 0;
