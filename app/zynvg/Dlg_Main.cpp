@@ -16,6 +16,7 @@
 #include "SettingsNotice.h"
 #include "SuiteAddresses.h"
 #include "SystemFunctions.h"
+#include "WndGuardItem.h"
 #include "ZynvgStartup.h"
 #include "resource.h"
 
@@ -192,8 +193,7 @@ void CDlg_Main::RefreshGuardButtons() {
 }
 
 void CDlg_Main::SetGuardState(int id, BOOL on) {
-  (void)id;
-  (void)on;
+  if (auto* item = dynamic_cast<CWndGuardItem*>(GetDlgItem(id))) item->SetGuardState(on);
 }
 
 void CDlg_Main::SwitchGuard(int* option, BOOL on) {

@@ -131,6 +131,11 @@ class Skin:
                 self.sizes[name] = self._kit_size(name) if self.art else (0, 0)
         return self.sizes[name]
 
+    def use(self, name):
+        """The kit's image by its name, shipped with the skin."""
+        self.size_of(name)
+        return name
+
     def kit(self, name):
         from PIL import Image
         return Image.open(os.path.join(self.art, 'skin', name)).convert('RGBA')
@@ -301,14 +306,14 @@ def protection_page(w, skin, t):
         y = first + i * GUARD_PITCH
         right = gx1 - sw - 8 if switches else gx1
         w.add('win32_ctrl', ctrl_name='guard_item', ctrl_id=gid, x=gx0, y=y, width=right - gx0,
-              height=widgets.CONTROL_HEIGHT, three_state_bk='common/guard-state.png', title=t[key],
+              height=widgets.CONTROL_HEIGHT, three_state_bk=skin.use('common/guard-state.png'), title=t[key],
               on=t['VG.Protect.Guard.On'], off=t['VG.Protect.Guard.Off'])
         if switches:
             for cid, on in zip(switches, (False, True)):
                 switch_button(w, skin, gx1 - sw, y + (widgets.CONTROL_HEIGHT - sh) // 2, cid, on, 'small')
     # The level (1800, 0 high at the top to 2 basic at the bottom) between its end labels.
     w.add('win32_ctrl', ctrl_name='slider', ctrl_id=1800, x=x0, y=y0, width=x1 - x0, height=y1 - y0,
-          filltype=2, fillvalue='common/slider-track.png', image='common/slider-thumb.png')
+          filltype=2, fillvalue=skin.use('common/slider-track.png'), image=skin.use('common/slider-thumb.png'))
     for cid, y, key in ((1801, y0 + 2, 'VG.Protect.Level.High'), (1802, y1 - 20, 'VG.Protect.Level.Low')):
         w.add('win32_ctrl', ctrl_name='static', ctrl_id=cid, x=x1 + 8, y=y, width=764 - x1 - 8, height=18,
               text=t[key], txt_color=cr(palette.TEXT_2), txt_v_align=4)

@@ -25,13 +25,13 @@ TOGGLE_ON, TOGGLE_OFF = 1831, 1830
 
 
 def sign(row):
-    """The middle of a guard item's state sign (a green check when on, an amber bar when off)."""
+    """Inside a guard item's state sign, above its mark: green when on, amber when off."""
     return (48 + 9, row + 9)
 
 
-def track(row):
-    """The left end of a switch: the green track when it is on, the white knob when off."""
-    return (476 + 6, row + 14)
+def track(row, on):
+    """A point of a switch's track beside its knob (the knob sits right when on, left when off)."""
+    return (476 + (6 if on else 36), row + 14)
 
 
 # (setting.ini [app] values, protection on at start). Protection stays off when another product
@@ -41,6 +41,9 @@ CASES = [
     ({"1": 0, "2": 1, "4": 1}, True),
     ({"1": 1, "2": 0, "4": 1, "47": 0, "49": 1}, False),
 ]
+# The toggle's track: green when on; grey, with the knob on the left, when off.
+TOGGLE_TRACK_ON, TOGGLE_TRACK_OFF = (TOGGLE[0] + 12, TOGGLE[1] + 16), (TOGGLE[0] + 50, TOGGLE[1] + 16)
+OFF_TRACK = (0xAC, 0xB3, 0xBB)
 
 
 def write_settings(folder, values):
@@ -60,32 +63,38 @@ def read_settings(folder):
 
 
 def expected(values, on):
-    """(x, y, colour) probes and {control id: (visible, enabled)} of the page for the settings."""
+    """What the page shows for the settings: (x, y, colour) probes, points that must be a
+    disabled grey, and {control id: (visible, enabled)}."""
     guards = {gid: values.get(key, 1) != 0 for gid, key in KEYS.items()}
     guards[1812] = True
     controls = {TOGGLE_ON: (on, True), TOGGLE_OFF: (not on, True)}
-    probes = [(TOGGLE[0] + 12, TOGGLE[1] + 16, SAFE if on else KNOB)]
+    probes = [TOGGLE_TRACK_ON + (SAFE,)] if on else [TOGGLE_TRACK_OFF + (OFF_TRACK,), TOGGLE_TRACK_ON + (KNOB,)]
+    greys = []
     for gid, state in guards.items():
         controls[gid] = (True, on)
         if on:
             probes.append(sign(ROWS[gid]) + (SAFE if state else WARNING,))
+        else:
+            greys.append(sign(ROWS[gid]))
         if gid in SWITCHES:
             switch_on, switch_off = SWITCHES[gid]
             controls[switch_on] = (not state, on)
             controls[switch_off] = (state, on)
             if on:
-                probes.append(track(ROWS[gid]) + (SAFE if state else KNOB,))
-    return probes, controls
+                probes.append(track(ROWS[gid], state) + (SAFE if state else OFF_TRACK,))
+            else:
+                greys.append(track(ROWS[gid], state))
+    return probes, greys, controls
 
 
-def grey(box, points):
-    """Every point of the screen shot is a grey (the disabled look): no channel stands out."""
+def disabled_grey(box, points):
+    """Every point is a grey darker than the white page: no channel stands out."""
     def ready(png):
         with Image.open(png) as picture:
             screen = picture.convert("RGB")
             for x, y in points:
-                r, g, b = screen.getpixel((box[0] + x, box[1] + y))
-                if max(r, g, b) - min(r, g, b) > 24:
+                pixel = screen.getpixel((box[0] + x, box[1] + y))
+                if max(pixel) - min(pixel) > 16 or max(pixel) > 240:
                     return False
         return True
     return ready
@@ -100,14 +109,17 @@ def check_controls(controls):
 
 
 def show_page(name, shown, values, on):
-    probes, controls = expected(values, on)
+    probes, greys, controls = expected(values, on)
     zw.drive("command", PAGE_PROTECTION)
-    png = zw.shot(name, shown, probes)
+    box = zw.rect(shown)
+    painted, grey = zw.painted(box, probes), disabled_grey(box, greys)
+    png = zw.zyn_screenshot.capture_screen_when("app/" + name, lambda png: painted(png) and grey(png), timeout=20)
+    if not painted(png):
+        sys.exit(f"{name}: the page does not show the settings {values} (protection on: {on}) ({png})")
+    if not grey(png):
+        sys.exit(f"{name}: with protection off the guard rows are not greyed ({png})")
+    print(f"screenshot: {png}")
     check_controls(controls)
-    if not on:
-        points = [sign(row) for row in ROWS.values()] + [track(ROWS[g]) for g in SWITCHES]
-        if not grey(zw.rect(shown), points)(png):
-            sys.exit(f"{name}: with protection off the guard rows are not greyed ({png})")
     return png
 
 
