@@ -34,9 +34,15 @@ const UINT kScanIcons[2][4] = {{IDI_TRAY_SCAN1_OFF, IDI_TRAY_SCAN2_OFF, IDI_TRAY
                                {IDI_TRAY_SCAN1, IDI_TRAY_SCAN2, IDI_TRAY_SCAN3, IDI_TRAY_SCAN4}};
 const UINT kUpdateIcons[2][2] = {{IDI_TRAY_UPDATE1_OFF, IDI_TRAY_UPDATE2_OFF}, {IDI_TRAY_UPDATE1, IDI_TRAY_UPDATE2}};
 const int kHomeItems[] = {1631, 1632, 1633, 1666, 1670, 1671, 1661, 1663, 1668, 1669};
-const int kProtectionItems[] = {1830, 1831, 1810, 1811, 1812, 1813, 1814, 1815, 1817, 1818, 1819, 1821, 1800, 1801, 1802};
-// The protection page's items that work only while protection is on.
-const int kGuardControls[] = {1810, 1811, 1812, 1813, 1814, 1815, 1817, 1818, 1819, 1821};
+// The protection page's items that work only while protection is on: the guard items and their
+// switches.
+const int kGuardControls[] = {CDlg_Main::kGuardSpy,       CDlg_Main::kGuardHeuristic,  CDlg_Main::kGuardFile,
+                              CDlg_Main::kGuardLan,       CDlg_Main::kCmdSpyOn,        CDlg_Main::kCmdHeuristicOn,
+                              CDlg_Main::kCmdLanOn,       CDlg_Main::kCmdSpyOff,       CDlg_Main::kCmdHeuristicOff,
+                              CDlg_Main::kCmdLanOff};
+// The protection page's controls: those above, the toggle pair, the level slider and its labels.
+const int kProtectionItems[] = {CDlg_Main::kCmdProtectionOn, CDlg_Main::kCmdProtectionOff, CDlg_Main::kLevelSlider,
+                                CDlg_Main::kLevelHighLabel, CDlg_Main::kLevelLowLabel};
 const int kProtectionPanels[] = {CDlg_Main::kItemProtectionOn, CDlg_Main::kItemProtectionOff,
                                  CDlg_Main::kItemProtectionPage};
 const COLORREF kSafeText = RGB(0x2E, 0x9E, 0x5B);
@@ -148,6 +154,7 @@ void CDlg_Main::ShowPage(BOOL deferred) {
   const BOOL home = m_nCurrentPage == kPageHome;
   const BOOL protection = m_nCurrentPage == kPageProtection;
   for (int id : kHomeItems) ShowControl(id, home);
+  for (int id : kGuardControls) ShowControl(id, protection);
   for (int id : kProtectionItems) ShowControl(id, protection);
   MovePanelItemFar(Top(), kItemStatusStrip, TRUE);
   MovePanelItem(Top(), kItemHomePage, home);

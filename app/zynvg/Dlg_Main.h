@@ -51,6 +51,8 @@ class CDlg_Main : public CEventWindowBaseT<FCTrayIconWndBaseT<FCParseWndTextBase
   // The protection page's controls: the level slider, the guard items and their switches.
   enum : int {
     kLevelSlider = 1800,
+    kLevelHighLabel = 1801,
+    kLevelLowLabel = 1802,
     kGuardSpy = 1810,
     kGuardHeuristic = 1811,
     kGuardFile = 1812,

@@ -134,12 +134,14 @@ def main():
             name = "main-protection.png" if index == 0 else f"protection-case{index}.png"
             show_page(name, shown, values, on)
             if index == 0:
-                # A guard switch: spyware monitoring off, saved, and the page follows.
-                zw.drive("command", SWITCHES[1810][1])
-                changed = dict(values, **{"1": 0})
+                # Two guard switches: spyware monitoring off, the network guard on; both saved, and
+                # the page follows.
+                zw.drive("command", SWITCHES[1810][1], "command", SWITCHES[1813][0])
+                changed = dict(values, **{"1": 0, "4": 1})
                 show_page("protection-switched.png", shown, changed, on)
-                if read_settings(folder).get("1") != "0":
-                    sys.exit(f"the switch did not save key 1: {read_settings(folder)}")
+                saved = read_settings(folder)
+                if (saved.get("1"), saved.get("4")) != ("0", "1"):
+                    sys.exit(f"the switches did not save keys 1 and 4: {saved}")
                 # Back on the home page the protection controls are hidden again.
                 zw.drive("command", PAGE_HOME)
                 zw.shot("protection-left.png", shown, [(400, 300, (255, 255, 255))])
