@@ -9,28 +9,20 @@
 //   exit CODE                                the message loop ended
 #include <afxwin.h>
 
-#include <cstdio>
 #include <memory>
-#include <string>
 
 #include "Dlg_Main.h"
 #include "FCSkinUIManager.h"
 #include "FCTrayIconWndBase.h"
 #include "MonitorCheck.h"
+#include "PrintLine.h"
 #include "RunValues.h"
 #include "ZynvgStartup.h"
 #include "resource.h"
 
 namespace {
 
-void Print(const CString& line) {
-  const CString text = line + L"\n";
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), &bytes[0], size, nullptr, nullptr);
-  fwrite(bytes.data(), 1, bytes.size(), stdout);
-  fflush(stdout);
-}
+void Print(const CString& line) { PrintLine(static_cast<LPCWSTR>(line)); }
 
 class CRecordingNotifySystem : public FCNotifyIconSystem {
  public:
