@@ -6,7 +6,9 @@ and everything greyed and disabled while protection is off. A guard switch then 
 setting in setting.ini and the page follows, and back on the home page the page's controls are
 hidden. The page with protection on is saved as BUILD/screenshots/app/main-protection.png.""" 
 import os
+import subprocess
 import sys
+import time
 
 from PIL import Image
 
@@ -100,6 +102,22 @@ def disabled_grey(box, points):
     return ready
 
 
+def capture(name, ready, seconds=20):
+    """The screen saved as screenshots/app/NAME once ready(png) holds, or the last try. A grab
+    that the X server refused while windows changed is tried again."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            png = zw.zyn_screenshot.capture_screen("app/" + name)
+        except subprocess.CalledProcessError:
+            png = None
+        if png and ready(png) or time.monotonic() > deadline:
+            if not png:
+                sys.exit(f"{name}: no screenshot could be taken")
+            return png
+        time.sleep(0.2)
+
+
 def check_controls(controls):
     for cid, (visible, enabled) in sorted(controls.items()):
         state = zw.drive("control", cid)[0].split()[2:]
@@ -113,7 +131,7 @@ def show_page(name, shown, values, on):
     zw.drive("command", PAGE_PROTECTION)
     box = zw.rect(shown)
     painted, grey = zw.painted(box, probes), disabled_grey(box, greys)
-    png = zw.zyn_screenshot.capture_screen_when("app/" + name, lambda png: painted(png) and grey(png), timeout=20)
+    png = capture(name, lambda png: painted(png) and grey(png))
     if not painted(png):
         sys.exit(f"{name}: the page does not show the settings {values} (protection on: {on}) ({png})")
     if not grey(png):
@@ -144,7 +162,9 @@ def main():
                     sys.exit(f"the switches did not save keys 1 and 4: {saved}")
                 # Back on the home page the protection controls are hidden again.
                 zw.drive("command", PAGE_HOME)
-                zw.shot("protection-left.png", shown, [(400, 300, (255, 255, 255))])
+                home = zw.painted(zw.rect(shown), [TOGGLE_TRACK_ON + (KNOB,), sign(ROWS[1810]) + (KNOB,)])
+                if not home(capture("protection-left.png", home)):
+                    sys.exit("the home page did not come back")
                 for cid in (TOGGLE_ON, 1810, 1812, 1818, 1800):
                     if zw.drive("control", cid)[0].split()[2] != "0":
                         sys.exit(f"control {cid} still shows on the home page")
