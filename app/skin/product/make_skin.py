@@ -264,8 +264,8 @@ GUARD_PITCH = 52
 
 
 def switch_button(w, skin, x, y, cid, on, size):
-    """A switch drawn by its three-state strip: the "on" look turns protection off, and the
-    other way round."""
+    """A switch button drawn by its three-state strip: the one with the "on" look switches off,
+    the one with the "off" look switches on; the program shows one of the pair."""
     name = 'common/switch-%s%s.png' % ('large-' if size == 'large' else '', 'on' if on else 'off')
     sw, sh = skin.size_of(name)
     w.add('win32_ctrl', ctrl_name='button_3image', ctrl_id=cid, x=x, y=y, width=sw // 3, height=sh,
