@@ -2,7 +2,8 @@
 the real program under Xvfb with page 1602 selected by its page button's command. For a table
 of guard settings, with protection on and off, the page shows the truth: the status line and
 the toggle pair (1830 / 1831), each guard item's state sign, which switch of each pair shows,
-and everything greyed and disabled while protection is off. A guard switch then changes its
+the level slider's thumb at the level of "37", and the guard rows greyed and disabled while
+protection is off. A guard switch then changes its
 setting in setting.ini and the page follows, and back on the home page the page's controls are
 hidden. The page with protection on is saved as BUILD/screenshots/app/main-protection.png.""" 
 import os
@@ -40,9 +41,12 @@ def track(row, on):
 # was found ("49") and the user never switched it on ("47").
 CASES = [
     ({"1": 1, "2": 1, "4": 0}, True),
-    ({"1": 0, "2": 1, "4": 1}, True),
-    ({"1": 1, "2": 0, "4": 1, "47": 0, "49": 1}, False),
+    ({"1": 0, "2": 1, "4": 1, "37": 0}, True),
+    ({"1": 1, "2": 0, "4": 1, "37": 1, "47": 0, "49": 1}, False),
 ]
+# The level slider (1800) from y 316 to 436: the middle of its thumb for levels 0 (high) to 2.
+SLIDER_X, SLIDER_TOP, SLIDER_BOTTOM = 600, 316, 436
+THUMB_MIDDLES = (322, 371, 420)
 # The toggle's track: green when on; grey, with the knob on the left, when off.
 TOGGLE_TRACK_ON, TOGGLE_TRACK_OFF = (TOGGLE[0] + 12, TOGGLE[1] + 16), (TOGGLE[0] + 50, TOGGLE[1] + 16)
 OFF_TRACK = (0xAC, 0xB3, 0xBB)
@@ -118,6 +122,15 @@ def capture(name, ready, seconds=20):
         time.sleep(0.2)
 
 
+def thumb_middle(box, png):
+    """The middle row of the slider's blue thumb, None when it is not there."""
+    with Image.open(png) as picture:
+        screen = picture.convert("RGB")
+        rows = [y for y in range(SLIDER_TOP, SLIDER_BOTTOM)
+                if (lambda p: p[2] - p[0] > 100)(screen.getpixel((box[0] + SLIDER_X, box[1] + y)))]
+    return sum(rows) / len(rows) if rows else None
+
+
 def check_controls(controls):
     for cid, (visible, enabled) in sorted(controls.items()):
         state = zw.drive("control", cid)[0].split()[2:]
@@ -137,6 +150,10 @@ def show_page(name, shown, values, on):
     if not grey(png):
         sys.exit(f"{name}: with protection off the guard rows are not greyed ({png})")
     print(f"screenshot: {png}")
+    level = int(values.get("37", 2))
+    middle = thumb_middle(box, png)
+    if middle is None or abs(middle - THUMB_MIDDLES[level]) > 8:
+        sys.exit(f"{name}: the level slider's thumb is at {middle}, not at level {level} ({png})")
     check_controls(controls)
     return png
 
