@@ -3,9 +3,9 @@ the real program under Xvfb with page 1602 selected by its page button's command
 of guard settings, with protection on and off, the page shows the truth: the status line and
 the toggle pair (1830 / 1831), each guard item's state sign, which switch of each pair shows,
 the level slider's thumb at the level of "37", and the guard rows greyed and disabled while
-protection is off. A guard switch then changes its
-setting in setting.ini and the page follows, and back on the home page the page's controls are
-hidden. The page with protection on is saved as BUILD/screenshots/app/main-protection.png.""" 
+protection is off. Guard switches then change their settings in setting.ini and the page
+follows, and back on the home page the page's controls are hidden. The page with protection on
+is saved as BUILD/screenshots/app/main-protection.png."""
 import os
 import subprocess
 import sys
