@@ -332,12 +332,12 @@ def run(fixture):
     refused_delete(viewer)
 
     # The refused item is listed again, and restore-all over it and two more is stopped.
-    later, _ = fixture.quarantine("later.com", "eicar", "f")
+    later, later_sha = fixture.quarantine("later.com", "eicar", "f")
     last, _ = fixture.quarantine("last.com", "eicar", "g")
     viewer = Viewer(fixture, 3)
     check(int(fixture.ask("items").split()[1]) == 3, "the item whose delete was refused is in the store")
     Screen("viewer/refused-back.png")
-    stopped_restore_all(viewer, [(blocked, blocked_sha)], [later, last])
+    stopped_restore_all(viewer, [(blocked, blocked_sha), (later, later_sha)], [last])
     empty_all(viewer)
     viewer.close()
 
@@ -438,11 +438,11 @@ def answer_question(fixture, key):
 
 def stopped_restore_all(viewer, restored, left):
     """Restore-all stopped by its question while the store keeps each restore waiting (its lock
-    held). The dialog's close box asks first, and Cancel on that question goes on; the stop
-    button's question comes while the oldest item is being
-    restored: that restore is finished, the row goes while the question is open, and the file
-    stays restored; OK stops the run there, the two newer items counting as failures and staying
-    in the store, off the trusted list."""
+    held). The dialog's close box asks first, and Cancel on that question goes on. The stop
+    button's question comes while the oldest item's restore waits: that restore is finished, and
+    its row goes, while the question is open; Cancel goes on. OK while the next restore waits:
+    the window waits for it, its row goes all the same, and the newest item counts as a failure,
+    staying in the store and off the trusted list."""
     fixture = viewer.fixture
     viewer.click(*RESTORE_ALL)
     dialog = viewer.dialog("全部恢复")
@@ -451,17 +451,23 @@ def stopped_restore_all(viewer, restored, left):
     ask_stop(viewer, dialog, DIALOG_CLOSE)
     answer_question(fixture, "Escape")
     check(fixture.window("全部恢复") is not None, "the dialog stays open")
+
     ask_stop(viewer, dialog, DIALOG_RIGHT_BUTTON["restore-all"])
     check(fixture.ask("release-lock") == "ok", "the store's lock is let go")
     fixture.wait_rows(2, timeout=10)
     Screen("viewer/stop-question.png")
     check(fixture.window(QUESTION_TITLE) is not None, "the restored item's row went while the question is open")
+    check(fixture.ask("hold-lock") == "ok", "the store's lock is held again")
+    answer_question(fixture, "Escape")
+
+    ask_stop(viewer, dialog, DIALOG_RIGHT_BUTTON["restore-all"])
     answer_question(fixture, "Return")
+    check(fixture.ask("release-lock") == "ok", "the store's lock is let go while the window waits")
     summary = wait_summary(fixture)
-    check(summary == "text 操作完成!恢复成功 1 个文件，失败 2 个。", f"the summary after the stop: {summary}")
+    check(summary == "text 操作完成!恢复成功 2 个文件，失败 1 个。", f"the summary after the stop: {summary}")
     Screen("viewer/restore-all-stopped.png")
-    check(fixture.rows() == 2, "the items not restored keep their rows")
-    check(fixture.ask("items") == "items 2", "the items not restored stay in the store")
+    check(fixture.rows() == 1, "the item not restored keeps its row")
+    check(fixture.ask("items") == "items 1", "the item not restored stays in the store")
     for path, sha in restored:
         check(fixture.ask(f"sha {path}") == f"sha {sha}", f"{path} stays restored")
     for path in left:
