@@ -2,7 +2,10 @@
 
 #include <objbase.h>
 
+#include <memory>
+
 #include "CountTaskManager.h"
+#include "CtrlFactory.h"
 #include "Dlg_Main.h"
 #include "FCSkinUIManager.h"
 #include "RunValues.h"
@@ -52,6 +55,7 @@ BOOL CMyZynVGApp::InitInstance() {
 
 BOOL CMyZynVGApp::CreateMainWindow(CZynvgStartup& startup) {
   SelectDefaultSkin();
+  SetCtrlFactory(std::make_unique<CCtrlFactory>());
   const CString title = GetLanguageCString(L"VG.Main.Title");
   if (!title.IsEmpty()) {
     free(const_cast<LPWSTR>(m_pszAppName));
