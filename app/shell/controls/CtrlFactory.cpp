@@ -1,5 +1,6 @@
 #include "CtrlFactory.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <memory>
 
@@ -71,7 +72,7 @@ CWnd* MakeSafeListTree(FCAttrNode* node, const RECT& rect, CWnd* parent, int id)
     _bstr_t header(L"");
     if (node) node->GetAttrString(kSafeListHeader, &header);
     list->InsertColumn(0, header.length() ? static_cast<const wchar_t*>(header) : L"", LVCFMT_LEFT,
-                       rect.right - rect.left - kSafeListColumnMargin);
+                       std::max(0, static_cast<int>(rect.right - rect.left) - kSafeListColumnMargin));
     return TRUE;
   });
 }

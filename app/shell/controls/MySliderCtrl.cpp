@@ -10,12 +10,15 @@ CRect CMySliderCtrl::GetThumbPlace() {
   GetChannelRect(&channel);
   CRect client;
   GetClientRect(&client);
-  // The channel's left and right run along the vertical bar. An empty range keeps the thumb at
-  // the start.
-  const int span = channel.right - channel.left - image->Height();
-  const int offset =
-      high > low ? static_cast<int>(static_cast<long long>(pos - low) * span / (high - low)) : 0;
-  const int x = (client.Width() - image->Width()) / 2, y = channel.left + offset;
+  // Windows gives a vertical bar's channel as if it lay horizontally (its left and right run
+  // along the bar); some versions give it as it stands. The longer side runs along the bar.
+  const bool lying = channel.Width() >= channel.Height();
+  const int start = lying ? channel.left : channel.top, length = lying ? channel.Width() : channel.Height();
+  // An empty range keeps the thumb at the start.
+  const int span = length - image->Height();
+  const long long along = static_cast<long long>(pos) - low, range = static_cast<long long>(high) - low;
+  const int offset = range > 0 ? static_cast<int>(along * span / range) : 0;
+  const int x = (client.Width() - image->Width()) / 2, y = start + offset;
   return CRect(x, y, x + image->Width(), y + image->Height());
 }
 

@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "ControlPanel.h"
+#include "ProgramPanel.h"
 #include "ControlSupport.h"
-#include "CtrlFactory.h"
 #include "FCSkinUIManager.h"
 #include "WndGuardItem.h"
 
@@ -24,20 +23,14 @@ namespace {
 const char kGuard[] =
     "<c three_state_bk=\"images/strip3.bmp\" title=\"文件监控\" on=\"已开启保护\" off=\"关\"/>";
 
-class GuardItem : public uikittest::ControlPanelTest {
+class GuardItem : public ProgramPanelTest {
  protected:
-  static void SetUpTestSuite() {
-    uikittest::ControlPanelTest::SetUpTestSuite();
-    SetCtrlFactory(std::make_unique<CCtrlFactory>());
-  }
-
   // How many pixels of the rectangle (item coordinates) show the colour now.
   int Count(CWndGuardItem* item, const RECT& rect, unsigned rgb) {
     return CountColour(*m_panel.Capture(item), rect, rgb);
   }
 };
 
-unsigned Rgb(COLORREF c) { return static_cast<unsigned>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); }
 
 // Half of each channel over the panel's ground, allowing for the blend's rounding.
 bool IsHalfOver(unsigned seen, unsigned top, unsigned ground) {
@@ -122,7 +115,12 @@ TEST_F(GuardItem, ReadsAnElementSentFromAnotherThreadNever) {
   };
   HANDLE thread = ::CreateThread(nullptr, 0, Sender::Run, &request, 0, nullptr);
   ASSERT_NE(thread, nullptr);
-  uikittest::PumpMessagesUntil([&] { return ::WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }, 5000);
+  // The sent message is handled while this thread waits for the sender to end.
+  DWORD waited;
+  MSG message;
+  while ((waited = ::MsgWaitForMultipleObjects(1, &thread, FALSE, 5000, QS_SENDMESSAGE)) == WAIT_OBJECT_0 + 1)
+    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  EXPECT_EQ(waited, WAIT_OBJECT_0);
   ::CloseHandle(thread);
   EXPECT_EQ(item->GetTitle(), CString(L"文件监控"));
   // From the window's own thread the element is read.
