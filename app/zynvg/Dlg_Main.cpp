@@ -1,5 +1,6 @@
 #include "Dlg_Main.h"
 
+#include <commctrl.h>
 #include <process.h>
 #include <time.h>
 
@@ -15,6 +16,7 @@
 #include "SettingsNotice.h"
 #include "SuiteAddresses.h"
 #include "SystemFunctions.h"
+#include "WndGuardItem.h"
 #include "ZynvgStartup.h"
 #include "resource.h"
 
@@ -32,6 +34,17 @@ const UINT kScanIcons[2][4] = {{IDI_TRAY_SCAN1_OFF, IDI_TRAY_SCAN2_OFF, IDI_TRAY
                                {IDI_TRAY_SCAN1, IDI_TRAY_SCAN2, IDI_TRAY_SCAN3, IDI_TRAY_SCAN4}};
 const UINT kUpdateIcons[2][2] = {{IDI_TRAY_UPDATE1_OFF, IDI_TRAY_UPDATE2_OFF}, {IDI_TRAY_UPDATE1, IDI_TRAY_UPDATE2}};
 const int kHomeItems[] = {1631, 1632, 1633, 1666, 1670, 1671, 1661, 1663, 1668, 1669};
+// The protection page's items that work only while protection is on: the guard items and their
+// switches.
+const int kGuardControls[] = {CDlg_Main::kGuardSpy,       CDlg_Main::kGuardHeuristic,  CDlg_Main::kGuardFile,
+                              CDlg_Main::kGuardLan,       CDlg_Main::kCmdSpyOn,        CDlg_Main::kCmdHeuristicOn,
+                              CDlg_Main::kCmdLanOn,       CDlg_Main::kCmdSpyOff,       CDlg_Main::kCmdHeuristicOff,
+                              CDlg_Main::kCmdLanOff};
+// The protection page's controls: those above, the toggle pair, the level slider and its labels.
+const int kProtectionItems[] = {CDlg_Main::kCmdProtectionOn, CDlg_Main::kCmdProtectionOff, CDlg_Main::kLevelSlider,
+                                CDlg_Main::kLevelHighLabel, CDlg_Main::kLevelLowLabel};
+const int kProtectionPanels[] = {CDlg_Main::kItemProtectionOn, CDlg_Main::kItemProtectionOff,
+                                 CDlg_Main::kItemProtectionPage};
 const COLORREF kSafeText = RGB(0x2E, 0x9E, 0x5B);
 const COLORREF kWarningText = RGB(0xC9, 0x84, 0x1D);
 
@@ -58,10 +71,11 @@ BEGIN_MESSAGE_MAP(CDlg_Main, CDlg_Main::Base)
 END_MESSAGE_MAP()
 // clang-format on
 
-CDlg_Main::CDlg_Main(CCrashReporter* crashReporter, CWnd* pParent)
+CDlg_Main::CDlg_Main(CCrashReporter* crashReporter, CWnd* pParent, IMonitorCheckSystem& monitor)
     : Base(IDD_ZYNVG_MAIN, pParent),
       COnAccessCommunication(TRUE),
       m_pCrashReporter(crashReporter),
+      m_monitorSystem(monitor),
       m_hIcon(AfxGetApp()->LoadIcon(IDI_ZYNVG)),
       m_hSmallIcon(static_cast<HICON>(::LoadImageW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDI_TRAY_PROTECTED),
                                                    IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR))),
@@ -104,7 +118,18 @@ BOOL CDlg_Main::OnInitDialog() {
   OpenSectionMgr();
   ShowVersionInfo();
   RefreshProtectionTexts();
+  ShowLevel();
   return TRUE;
+}
+
+// The slider shows the protection level; a level out of its range becomes the lowest.
+void CDlg_Main::ShowLevel() {
+  CWnd* slider = GetDlgItem(kLevelSlider);
+  if (!slider) return;
+  CProtectSettings& settings = Settings();
+  if (settings.m_nLevel < 0 || settings.m_nLevel > kLowestLevel) settings.m_nLevel = kLowestLevel;
+  slider->SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(0, kLowestLevel));
+  slider->SendMessage(TBM_SETPOS, TRUE, settings.m_nLevel);
 }
 
 // --- pages --------------------------------------------------------------------------------------
@@ -128,13 +153,60 @@ void CDlg_Main::ShowPage(BOOL deferred) {
   if (m_nCurrentPage == kPageProtection && !IsCleanBoot()) SendSettingsNotice(1);
   const BOOL home = m_nCurrentPage == kPageHome;
   const BOOL protection = m_nCurrentPage == kPageProtection;
-  for (int id : kHomeItems)
-    if (CWnd* control = GetDlgItem(id)) control->ShowWindow(home ? SW_SHOWNA : SW_HIDE);
+  for (int id : kHomeItems) ShowControl(id, home);
+  for (int id : kGuardControls) ShowControl(id, protection);
+  for (int id : kProtectionItems) ShowControl(id, protection);
   MovePanelItemFar(Top(), kItemStatusStrip, TRUE);
   MovePanelItem(Top(), kItemHomePage, home);
-  MovePanelItem(Top(), kItemProtectionPage, protection);
+  for (int id : kProtectionPanels) MovePanelItem(Top(), id, protection);
   ShowLastScanDate();
+  RefreshGuardButtons();
   InvalidateWindowTree(this);
+}
+
+void CDlg_Main::ShowControl(int id, BOOL show) {
+  if (CWnd* control = GetDlgItem(id)) control->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+}
+
+// --- the protection page ------------------------------------------------------------------------
+
+void CDlg_Main::RefreshGuardButtons() {
+  if (!m_hWnd || m_nCurrentPage != kPageProtection) return;
+  const CProtectSettings& settings = Settings();
+  const BOOL active = ProtectionOn() && !IsCleanBoot();
+  for (int id : kGuardControls)
+    if (CWnd* control = GetDlgItem(id)) control->EnableWindow(active);
+  const struct {
+    int item;
+    BOOL on;
+    int switchOn;
+    int switchOff;
+  } guards[] = {{kGuardSpy, settings.m_nGuardOption1 != 0, kCmdSpyOn, kCmdSpyOff},
+                {kGuardHeuristic, settings.m_nGuardOption2 != 0, kCmdHeuristicOn, kCmdHeuristicOff},
+                {kGuardLan, settings.m_nGuardOption3 != 0, kCmdLanOn, kCmdLanOff},
+                {kGuardFile, TRUE, 0, 0}};
+  for (const auto& guard : guards) {
+    SetGuardState(guard.item, guard.on);
+    if (guard.switchOn) {
+      ShowControl(guard.switchOn, !guard.on);
+      ShowControl(guard.switchOff, guard.on);
+    }
+  }
+  ShowControl(kCmdProtectionOn, !active);
+  ShowControl(kCmdProtectionOff, active);
+  MovePanelItem(Top(), kItemProtectionOn, active);
+  MovePanelItem(Top(), kItemProtectionOff, !active);
+  Invalidate();
+}
+
+void CDlg_Main::SetGuardState(int id, BOOL on) {
+  if (auto* item = dynamic_cast<CWndGuardItem*>(GetDlgItem(id))) item->SetGuardState(on);
+}
+
+void CDlg_Main::SwitchGuard(int* option, BOOL on) {
+  *option = on ? 1 : 0;
+  SendSettingsNotice(0);
+  RefreshGuardButtons();
 }
 
 // --- commands -----------------------------------------------------------------------------------
@@ -192,6 +264,18 @@ BOOL CDlg_Main::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case ID_EXIT:
       OnExitCommand();
+      return TRUE;
+    case kCmdSpyOn:
+    case kCmdSpyOff:
+      SwitchGuard(&Settings().m_nGuardOption1, id == kCmdSpyOn);
+      return TRUE;
+    case kCmdHeuristicOn:
+    case kCmdHeuristicOff:
+      SwitchGuard(&Settings().m_nGuardOption2, id == kCmdHeuristicOn);
+      return TRUE;
+    case kCmdLanOn:
+    case kCmdLanOff:
+      SwitchGuard(&Settings().m_nGuardOption3, id == kCmdLanOn);
       return TRUE;
     default:
       return Base::OnCommand(wParam, lParam);
@@ -317,12 +401,9 @@ void CDlg_Main::RefreshProtectionTexts() {
   const BOOL on = ProtectionOn();
   MovePanelItem(Top(), kItemShieldOn, on);
   MovePanelItem(Top(), kItemShieldWarning, !on);
-  MovePanelItem(Top(), kItemProtectShieldOn, on);
-  MovePanelItem(Top(), kItemProtectShieldOff, !on);
   SetPanelItemText(Top(), kItemHomeLine, GetLanguageCString(on ? L"VG.Main.Home.Protected" : L"VG.Main.Home.Unprotected"));
   SetPanelItemText(Top(), kItemHomeSubline,
                    GetLanguageCString(on ? L"VG.Main.Home.Protected.Line" : L"VG.Main.Home.Unprotected.Line"));
-  SetPanelItemText(Top(), kItemProtectLine, GetLanguageCString(on ? L"VG.Main.Protect.On" : L"VG.Main.Protect.Off"));
   SetPanelItemText(Top(), kItemStatusGuard, GetLanguageCString(on ? L"VG.Main.Guard.On" : L"VG.Main.Guard.Off"));
   SetPanelItemValue(Top(), kItemStatusGuard, L"txt_color",
                     _variant_t(static_cast<long>(on ? kSafeText : kWarningText)));
@@ -435,6 +516,7 @@ LRESULT CDlg_Main::OnStatusCounts(WPARAM wParam, LPARAM lParam) {
 // --- broadcasts ---------------------------------------------------------------------------------
 
 void CDlg_Main::OnSettingsApplied(WPARAM) {
+  RefreshGuardButtons();
   RefreshProtectionTexts();
   UpdateTrayTip(FALSE);
 }
@@ -548,7 +630,7 @@ void CDlg_Main::OnExitCommand() {
       Sleep(kExitPauseMs);
     }
     if (!IsVistaOrLater()) {
-      CMonitorCheck().SetFailureActions(false);
+      CMonitorCheck(m_monitorSystem).SetFailureActions(false);
       {
         CQuitChannelPair quit;
         quit.SendQuit(0);

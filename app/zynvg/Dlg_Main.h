@@ -9,6 +9,7 @@
 
 #include "EventWindowBase.h"
 #include "FCPanelWindowT.h"
+#include "MonitorCheck.h"
 #include "OnAccessCommunication.h"
 #include "SectionMgr.h"
 #include "ZynHandle.h"
@@ -37,16 +38,36 @@ class CDlg_Main : public CEventWindowBaseT<FCTrayIconWndBaseT<FCParseWndTextBase
     kItemLastScan = 1666,
     kItemThreatCount = 1668,
     kItemQuarantineCount = 1669,
-    kItemProtectShieldOn = 3010,
-    kItemProtectShieldOff = 3011,
-    kItemProtectLine = 3012,
     kItemStatusStrip = 2000,
     kItemHomePage = 3006,
-    kItemProtectionPage = 3000,
+    // The protection page: its status while protection is on, while it is off, and the rest.
+    kItemProtectionOn = 3000,
+    kItemProtectionOff = 3001,
+    kItemProtectionPage = 3002,
     kItemPageArea = 3007,
     // The selected page button's face: the item of the button's id plus this.
     kSelectedPageFace = 3000,
   };
+  // The protection page's controls: the level slider, the guard items and their switches.
+  enum : int {
+    kLevelSlider = 1800,
+    kLevelHighLabel = 1801,
+    kLevelLowLabel = 1802,
+    kGuardSpy = 1810,
+    kGuardHeuristic = 1811,
+    kGuardFile = 1812,
+    kGuardLan = 1813,
+    kCmdSpyOn = 1814,
+    kCmdHeuristicOn = 1815,
+    kCmdLanOn = 1817,
+    kCmdSpyOff = 1818,
+    kCmdHeuristicOff = 1819,
+    kCmdLanOff = 1821,
+    kCmdProtectionOn = 1830,
+    kCmdProtectionOff = 1831,
+  };
+  // The protection levels of the slider, 0 the strictest.
+  static constexpr int kLowestLevel = 2;
   // Buttons and commands of the window itself.
   enum : UINT {
     kCmdMinimize = 1100,
@@ -72,8 +93,10 @@ class CDlg_Main : public CEventWindowBaseT<FCTrayIconWndBaseT<FCParseWndTextBase
   static constexpr int kSecondsPerDay = 86400;
   static constexpr int kLastScanWarnDays = 7;
 
-  // `crashReporter` (may be null) is told when the program exits.
-  explicit CDlg_Main(CCrashReporter* crashReporter = nullptr, CWnd* pParent = nullptr);
+  // `crashReporter` (may be null) is told when the program exits; the exit path reaches the
+  // service manager through `monitor`.
+  explicit CDlg_Main(CCrashReporter* crashReporter = nullptr, CWnd* pParent = nullptr,
+                     IMonitorCheckSystem& monitor = IMonitorCheckSystem::Default());
   ~CDlg_Main() override;
 
   // The tray icon and its tip chosen from the state: with `add` the icon is added (the add's
@@ -131,6 +154,15 @@ class CDlg_Main : public CEventWindowBaseT<FCTrayIconWndBaseT<FCParseWndTextBase
   void OnExitCommand();
   void OpenWebAddress(const CString& address);
   void RefreshProtectionTexts();
+  // The protection page's items from the settings, while that page is selected.
+  void RefreshGuardButtons();
+  // A guard switch: the option set to `on`, then the service and the windows told.
+  void SwitchGuard(int* option, BOOL on);
+  void ShowLevel();
+  // The guard item's state, repainted.
+  void SetGuardState(int id, BOOL on);
+  // A control of the window shown without activation, or hidden.
+  void ShowControl(int id, BOOL show);
   void ShowVersionInfo();
   void ShowLastScanDate();
   void UpdateThreatCountText();
@@ -145,6 +177,7 @@ class CDlg_Main : public CEventWindowBaseT<FCTrayIconWndBaseT<FCParseWndTextBase
   FCPanelItemTop* Top() const { return GetTopItem(); }
 
   CCrashReporter* m_pCrashReporter;
+  IMonitorCheckSystem& m_monitorSystem;
   HICON m_hIcon;
   HICON m_hSmallIcon;
   std::unique_ptr<CSectionMgr> m_pSectionMgr;

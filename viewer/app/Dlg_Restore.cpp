@@ -6,6 +6,9 @@
 #include "RidadListCtrl.h"
 #include "resource.h"
 
+namespace {
+
+// The shell's folder browser; false when the user cancelled or the folder has no path.
 bool BrowseForFolder(CWnd* owner, const CString& title, CString* folder) {
   wchar_t displayName[MAX_PATH] = {};
   BROWSEINFOW browse = {};
@@ -22,17 +25,17 @@ bool BrowseForFolder(CWnd* owner, const CString& title, CString* folder) {
   return read;
 }
 
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CDlg_Restore, CRidadDialog)
   ON_BN_CLICKED(IDC_RESTORE_BROWSE, OnBrowse)
 END_MESSAGE_MAP()
 
-CDlg_Restore::CDlg_Restore(QuarantineStore& store, const QuarantineItem& item, CRidadListCtrl* list,
-                           FolderChooser chooser)
+CDlg_Restore::CDlg_Restore(QuarantineStore& store, const QuarantineItem& item, CRidadListCtrl* list)
     : CRidadDialog(IDD_RESTORE, L"section_restore.xml", list),
       m_pList(list),
       m_store(store),
-      m_item(item),
-      m_chooser(chooser) {}
+      m_item(item) {}
 
 void CDlg_Restore::DoDataExchange(CDataExchange* pDX) {
   CRidadDialog::DoDataExchange(pDX);
@@ -56,7 +59,7 @@ BOOL CDlg_Restore::OnInitDialog() {
 
 void CDlg_Restore::OnBrowse() {
   CString folder;
-  if (!m_chooser(this, LoadText(IDS_CHOOSE_FOLDER), &folder)) return;
+  if (!BrowseForFolder(this, LoadText(IDS_CHOOSE_FOLDER), &folder)) return;
   UpdateData(TRUE);
   m_strFolder = folder;
   UpdateData(FALSE);

@@ -9,16 +9,10 @@
 
 class CRidadListCtrl;
 
-// Asks the user for a folder; false when the user cancelled. The dialog's default is the
-// shell's folder browser.
-using FolderChooser = bool (*)(CWnd* owner, const CString& title, CString* folder);
-bool BrowseForFolder(CWnd* owner, const CString& title, CString* folder);
-
 class CDlg_Restore : public CRidadDialog {
  public:
   // The list is the parent window; it loses the item's row when the item came back.
-  CDlg_Restore(QuarantineStore& store, const QuarantineItem& item, CRidadListCtrl* list,
-               FolderChooser chooser = BrowseForFolder);
+  CDlg_Restore(QuarantineStore& store, const QuarantineItem& item, CRidadListCtrl* list);
 
  protected:
   BOOL OnInitDialog() override;
@@ -34,5 +28,4 @@ class CDlg_Restore : public CRidadDialog {
   CString m_strFileName;
   const QuarantineItem m_item;
   int m_bAddToTrustList = 1;
-  FolderChooser m_chooser;
 };

@@ -44,16 +44,35 @@ class Window:
         self.skin, self.width, self.height, self.top = skin, width, height, top
         self.lines = []
         self.depth = 1
+        # Where the open element's children are placed from: a page's children are given in
+        # window coordinates, any other element's in its own.
+        self.origins = [(0, 0)]
+
+    def _element(self, tag, attrs, end):
+        if 'x' in attrs and 'y' in attrs:
+            ox, oy = self.origins[-1]
+            attrs = dict(attrs, x=attrs['x'] - ox, y=attrs['y'] - oy)
+        return '  ' * self.depth + '<%s %s%s>' % (tag, ' '.join('%s="%s"' % (k, esc(v)) for k, v in attrs.items()), end)
 
     def add(self, tag, **attrs):
-        self.lines.append('  ' * self.depth + '<%s %s/>' % (tag, ' '.join('%s="%s"' % (k, esc(v)) for k, v in attrs.items())))
+        self.lines.append(self._element(tag, attrs, '/'))
 
     def open(self, tag, **attrs):
-        self.lines.append('  ' * self.depth + '<%s %s>' % (tag, ' '.join('%s="%s"' % (k, esc(v)) for k, v in attrs.items())))
+        self.lines.append(self._element(tag, attrs, ''))
         self.depth += 1
+        self.origins.append((0, 0))
+
+    def open_page(self, cid, rect, shown):
+        """A part of a page that the program shows and hides by moving it 9999 px left and up
+        (only an item at a positive x can be hidden so): at the rectangle, or 9999 px away."""
+        x0, y0, x1, y1 = rect
+        away = 0 if shown else -9999
+        self.open('panel', id=cid, x=x0 + away, y=y0 + away, width=x1 - x0, height=y1 - y0, filltype=0)
+        self.origins[-1] = (x0, y0)
 
     def close(self, tag):
         self.depth -= 1
+        self.origins.pop()
         self.lines.append('  ' * self.depth + '</%s>' % tag)
 
     def image(self, x, y, name, **more):
@@ -111,6 +130,11 @@ class Skin:
                 self.copied[name] = os.path.join(self.art, 'skin', name) if self.art else ''
                 self.sizes[name] = self._kit_size(name) if self.art else (0, 0)
         return self.sizes[name]
+
+    def use(self, name):
+        """The kit's image by its name, shipped with the skin."""
+        self.size_of(name)
+        return name
 
     def kit(self, name):
         from PIL import Image
@@ -187,7 +211,7 @@ def main_window(skin, t):
         w.close('panel')
 
     # The home page (3006).
-    w.open('panel', id=3006, x=0, y=0, width=m.size[0], height=m.size[1], filltype=0)
+    w.open_page(3006, m.content, True)
     sx, sy = m.status_shield[:2]
     w.image(sx, sy, 'icons/shield-protected-48.png', id=1650)
     w.image(sx, sy, 'icons/shield-warning-48.png', id=1651)
@@ -216,14 +240,7 @@ def main_window(skin, t):
             w.button(732 - lw, y - 2, skin.blank_strip(lw, 20), link, LINK_TEXT, id=link_id)
     w.close('panel')
 
-    # The protection page (3000): its status; the switches come with the protection control.
-    w.open('panel', id=3000, x=-9999, y=-9999, width=m.size[0], height=m.size[1], filltype=0)
-    w.image(sx, sy, 'icons/shield-protected-48.png', id=3010)
-    w.image(sx, sy, 'icons/shield-off-48.png', id=3011)
-    w.label(m.status_line_x, sy - 2, 540, 32, '', 22, palette.TEXT, True, id=3012)
-    w.label(m.status_line_x, sy + 30, 540, 20, t['VG.Main.Protect.Line'], 12, palette.TEXT_2)
-    w.fill(48, layout.Protection.separator_y, 732 - 48, 1, palette.HAIRLINE)
-    w.close('panel')
+    protection_page(w, skin, t)
     # Where the scan and update pages sit.
     x0, y0, x1, y1 = m.content
     w.add('panel', id=3007, x=x0 + 1, y=y0 + 1, width=x1 - x0 - 2, height=y1 - y0 - 2, filltype=0, show=0)
@@ -235,6 +252,71 @@ def main_window(skin, t):
     w.label(500, 0, 264, m.status[3] - y0, '', 12, palette.SAFE, align=2, id=1006)
     w.close('panel')
     return w
+
+
+# The guard rows of the protection page, top to bottom: the guard item, the switch pair (on, off;
+# none for the file guard, which runs whenever protection is on), its title and description keys.
+GUARD_ROWS = ((1812, None, 'VG.Protect.Guard.File'),
+              (1810, (1814, 1818), 'VG.Protect.Guard.Spy'),
+              (1811, (1815, 1819), 'VG.Protect.Guard.Heuristic'),
+              (1813, (1817, 1821), 'VG.Protect.Guard.Lan'))
+GUARD_PITCH = 52
+
+
+def switch_button(w, skin, x, y, cid, on, size):
+    """A switch button drawn by its three-state strip: the one with the "on" look switches off,
+    the one with the "off" look switches on; the program shows one of the pair."""
+    name = 'common/switch-%s%s.png' % ('large-' if size == 'large' else '', 'on' if on else 'off')
+    sw, sh = skin.size_of(name)
+    w.add('win32_ctrl', ctrl_name='button_3image', ctrl_id=cid, x=x, y=y, width=sw // 3, height=sh,
+          three_state_bk=name)
+
+
+def protection_page(w, skin, t):
+    """Page 1602: the status with its toggle (3000 while protection is on, 3001 while it is off),
+    then the guard rows and the level slider; 3002 holds what both states share."""
+    m, p = layout.Main, layout.Protection
+    sx, sy = m.status_shield[:2]
+    line_w = p.toggle[0] - 16 - m.status_line_x
+    for cid, shield, key in ((3000, 'protected', 'VG.Main.Protect.On'), (3001, 'off', 'VG.Main.Protect.Off')):
+        w.open_page(cid, (m.content[0], m.content[1], m.content[2], p.separator_y), False)
+        w.image(sx, sy, 'icons/shield-%s-48.png' % shield)
+        w.label(m.status_line_x, sy - 2, line_w, 32, t[key], 22, palette.TEXT, True)
+        w.label(m.status_line_x, sy + 30, line_w, 20, t[key + '.Line'], 12, palette.TEXT_2)
+        w.close('panel')
+    tx, ty = p.toggle[:2]
+    switch_button(w, skin, tx, ty, 1830, False, 'large')
+    switch_button(w, skin, tx, ty, 1831, True, 'large')
+
+    gx0, gx1 = p.guard_x
+    sw, sh = widgets.SWITCH_SMALL
+    first = p.separator_y + 12
+    w.open_page(3002, m.content, False)
+    w.fill(48, p.separator_y, 732 - 48, 1, palette.HAIRLINE)
+    for i, (_, _, key) in enumerate(GUARD_ROWS):
+        y = first + i * GUARD_PITCH
+        w.label(gx0 + 80, y + 26, gx1 - gx0 - 80, 18, t[key + '.Line'], 12, palette.TEXT_2)
+        if i < len(GUARD_ROWS) - 1:
+            w.fill(gx0, y + GUARD_PITCH - 4, gx1 - gx0, 1, palette.HAIRLINE)
+    x0, y0, x1, y1 = p.level_track
+    w.label(p.level_x, first + 4, 764 - p.level_x, 20, t['VG.Protect.Level'], 14, palette.TEXT, True)
+    w.label(x1 + 8, (y0 + y1) // 2 - 9, 764 - x1 - 8, 18, t['VG.Protect.Level.Middle'], 12, palette.TEXT_2)
+    w.close('panel')
+    for i, (gid, switches, key) in enumerate(GUARD_ROWS):
+        y = first + i * GUARD_PITCH
+        right = gx1 - sw - 8 if switches else gx1
+        w.add('win32_ctrl', ctrl_name='guard_item', ctrl_id=gid, x=gx0, y=y, width=right - gx0,
+              height=widgets.CONTROL_HEIGHT, three_state_bk=skin.use('common/guard-state.png'), title=t[key],
+              on=t['VG.Protect.Guard.On'], off=t['VG.Protect.Guard.Off'])
+        if switches:
+            for cid, on in zip(switches, (False, True)):
+                switch_button(w, skin, gx1 - sw, y + (widgets.CONTROL_HEIGHT - sh) // 2, cid, on, 'small')
+    # The level (1800, 0 high at the top to 2 basic at the bottom) between its end labels.
+    w.add('win32_ctrl', ctrl_name='slider', ctrl_id=1800, x=x0, y=y0, width=x1 - x0, height=y1 - y0,
+          filltype=2, fillvalue=skin.use('common/slider-track.png'), image=skin.use('common/slider-thumb.png'))
+    for cid, y, key in ((1801, y0 + 2, 'VG.Protect.Level.High'), (1802, y1 - 20, 'VG.Protect.Level.Low')):
+        w.add('win32_ctrl', ctrl_name='static', ctrl_id=cid, x=x1 + 8, y=y, width=764 - x1 - 8, height=18,
+              text=t[key], txt_color=cr(palette.TEXT_2), txt_v_align=4)
 
 
 def dialog_frame(skin, key, title, close_id=1200):

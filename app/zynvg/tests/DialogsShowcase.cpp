@@ -9,23 +9,14 @@
 // dialog's answer) at the end; "close" on standard input cancels the dialog.
 #include <afxwin.h>
 
-#include <cstdio>
-#include <string>
-
 #include "FCSkinUIManager.h"
+#include "PrintLine.h"
 #include "RunValues.h"
 #include "SecondaryDialogs.h"
 
 namespace {
 
-void Print(const CString& line) {
-  const CString text = line + L"\n";
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), &bytes[0], size, nullptr, nullptr);
-  fwrite(bytes.data(), 1, bytes.size(), stdout);
-  fflush(stdout);
-}
+void Print(const CString& line) { PrintLine(static_cast<LPCWSTR>(line)); }
 
 BOOL RecordShutdown() {
   Print(L"shutdown");

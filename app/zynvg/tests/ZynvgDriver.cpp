@@ -7,6 +7,8 @@
 //   sysclose             WM_SYSCOMMAND SC_CLOSE posted (the close box); "posted"
 //   tray LPARAM          the tray icon's callback message posted with that mouse message; "posted"
 //   taskbar              "TaskbarCreated" posted; "posted"
+//   control ID           the main window's child control ID: "control ID VISIBLE ENABLED" (1 or
+//                        0 each), "control ID missing" when there is none
 //   endsession FLAG      WM_QUERYENDSESSION, then WM_ENDSESSION with the flag, sent; "ended N"
 //                        with N the query's answer
 //   wait-dialog MS       a visible dialog of the main window's process other than the main
@@ -19,6 +21,8 @@
 //                        minimised; "minimized"
 //   wait-exit PID MS     that process ended; "exited CODE"
 //   end PID              that process ended at once, a failed test's clean-up; "ended"
+//   service              the service "Zynrp" of the prefix: "service PID" (0 when it does not run)
+//   remove-service       the service's process ended and the service deleted; "removed"
 // A step that times out prints "timeout STEP" and ends the driver with exit code 2.
 #include <windows.h>
 
@@ -26,21 +30,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "InstalledService.h"
+#include "PrintLine.h"
 #include "ViewerWindow.h"
 
 namespace {
 
 const wchar_t kMainClass[] = L"ZynVGClass";
 const DWORD kAnswerMs = 2000;
-
-void Print(const std::wstring& line) {
-  const std::wstring text = line + L"\n";
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0], size, nullptr, nullptr);
-  fwrite(bytes.data(), 1, bytes.size(), stdout);
-  fflush(stdout);
-}
 
 std::wstring RectText(HWND window) {
   RECT r{};
@@ -104,7 +101,7 @@ BOOL CALLBACK FindMenu(HWND window, LPARAM param) {
 }
 
 int Fail(const std::wstring& step) {
-  Print(L"timeout " + step);
+  PrintLine(L"timeout " + step);
   return 2;
 }
 
@@ -120,15 +117,15 @@ int wmain(int argc, wchar_t** argv) {
       HWND window = nullptr;
       if (!WaitFor(value, [&] { return (window = MainWindow()) && IsWindowVisible(window) && Answers(window); }))
         return Fail(step);
-      Print(L"shown " + RectText(window));
+      PrintLine(L"shown " + RectText(window));
       ++i;
     } else if (step == L"wait-hidden") {
       if (!WaitFor(value, [] { HWND w = MainWindow(); return w && !IsWindowVisible(w); })) return Fail(step);
-      Print(L"hidden");
+      PrintLine(L"hidden");
       ++i;
     } else if (step == L"wait-gone") {
       if (!WaitFor(value, [] { return MainWindow() == nullptr; })) return Fail(step);
-      Print(L"gone");
+      PrintLine(L"gone");
       ++i;
     } else if (step == L"command" || step == L"tray" || step == L"sysclose" || step == L"taskbar") {
       const HWND window = MainWindow();
@@ -138,14 +135,23 @@ int wmain(int argc, wchar_t** argv) {
       if (step == L"sysclose") PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
       if (step == L"taskbar") PostMessageW(window, taskbarCreated, 0, 0);
       if (step == L"command" || step == L"tray") ++i;
-      Print(L"posted");
+      PrintLine(L"posted");
+    } else if (step == L"control") {
+      const HWND window = MainWindow();
+      if (!window) return Fail(step);
+      const HWND control = GetDlgItem(window, static_cast<int>(value));
+      std::wstring state = L"missing";
+      if (control)
+        state = std::to_wstring(IsWindowVisible(control) ? 1 : 0) + L" " + std::to_wstring(IsWindowEnabled(control) ? 1 : 0);
+      PrintLine(L"control " + std::to_wstring(value) + L" " + state);
+      ++i;
     } else if (step == L"endsession") {
       const HWND window = MainWindow();
       if (!window) return Fail(step);
       DWORD_PTR answer = 0, ignored = 0;
       SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, kAnswerMs, &answer);
       SendMessageTimeoutW(window, WM_ENDSESSION, value, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, kAnswerMs, &ignored);
-      Print(L"ended " + std::to_wstring(answer));
+      PrintLine(L"ended " + std::to_wstring(answer));
       ++i;
     } else if (step == L"wait-dialog") {
       DialogSearch search{0, MainWindow(), nullptr};
@@ -159,13 +165,13 @@ int wmain(int argc, wchar_t** argv) {
         return Fail(step);
       wchar_t title[256] = {};
       GetWindowTextW(search.found, title, 256);
-      Print(L"dialog " + RectText(search.found) + L" " + XWindowText(search.found) + L" " + title);
+      PrintLine(L"dialog " + RectText(search.found) + L" " + XWindowText(search.found) + L" " + title);
       ++i;
     } else if (step == L"wait-menu") {
       HWND menu = nullptr;
       if (!WaitFor(value, [&] { menu = nullptr; EnumWindows(FindMenu, reinterpret_cast<LPARAM>(&menu)); return menu != nullptr; }))
         return Fail(step);
-      Print(L"menu " + RectText(menu) + L" " + XWindowText(menu));
+      PrintLine(L"menu " + RectText(menu) + L" " + XWindowText(menu));
       ++i;
     } else if (step == L"wait-no-dialog") {
       DialogSearch search{0, MainWindow(), nullptr};
@@ -176,13 +182,13 @@ int wmain(int argc, wchar_t** argv) {
             return search.found == nullptr;
           }))
         return Fail(step);
-      Print(L"no dialog");
+      PrintLine(L"no dialog");
       ++i;
     } else if (step == L"wait-no-menu") {
       HWND menu = nullptr;
       if (!WaitFor(value, [&] { menu = nullptr; EnumWindows(FindMenu, reinterpret_cast<LPARAM>(&menu)); return menu == nullptr; }))
         return Fail(step);
-      Print(L"no menu");
+      PrintLine(L"no menu");
       ++i;
     } else if (step == L"wait-viewer") {
       HWND viewer = nullptr;
@@ -192,7 +198,7 @@ int wmain(int argc, wchar_t** argv) {
         return Fail(step);
       DWORD process = 0;
       GetWindowThreadProcessId(viewer, &process);
-      Print(L"viewer " + RectText(viewer) + L" " + XWindowText(viewer) + L" " + std::to_wstring(process));
+      PrintLine(L"viewer " + RectText(viewer) + L" " + XWindowText(viewer) + L" " + std::to_wstring(process));
       ++i;
     } else if (step == L"minimize-viewer") {
       const HWND viewer = ViewerWindow();
@@ -200,7 +206,7 @@ int wmain(int argc, wchar_t** argv) {
       if (!viewer || !SendMessageTimeoutW(viewer, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_ABORTIFHUNG, kAnswerMs, &ignored) ||
           !WaitFor(value, [&] { return IsIconic(viewer) != FALSE; }))
         return Fail(step);
-      Print(L"minimized");
+      PrintLine(L"minimized");
       ++i;
     } else if (step == L"wait-exit") {
       const DWORD ms = i + 2 < argc ? wcstoul(argv[i + 2], nullptr, 0) : 0;
@@ -209,7 +215,7 @@ int wmain(int argc, wchar_t** argv) {
       const bool ended = process && WaitForSingleObject(process, ms) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code);
       if (process) CloseHandle(process);
       if (!ended) return Fail(step);
-      Print(L"exited " + std::to_wstring(code));
+      PrintLine(L"exited " + std::to_wstring(code));
       i += 2;
     } else if (step == L"end") {
       HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, value);
@@ -218,10 +224,15 @@ int wmain(int argc, wchar_t** argv) {
         WaitForSingleObject(process, kAnswerMs);
         CloseHandle(process);
       }
-      Print(L"ended");
+      PrintLine(L"ended");
       ++i;
+    } else if (step == L"service") {
+      PrintLine(L"service " + std::to_wstring(zyntest::ZynrpRuns() ? zyntest::ZynrpStatus().dwProcessId : 0));
+    } else if (step == L"remove-service") {
+      zyntest::RemoveZynrp();
+      PrintLine(L"removed");
     } else {
-      Print(L"unknown " + step);
+      PrintLine(L"unknown " + step);
       return 3;
     }
   }

@@ -8,14 +8,19 @@
 //   viewer                                   -> ok PID | fail
 //   ended                                    -> exit CODE | running       after up to 20 s
 //   window TITLE                             -> rect L T R B | none       a visible window
+//   client TITLE                             -> at X Y | none     its client area's top-left corner
 //   gone TITLE                               -> gone | shown              after up to 20 s
 //   rows                                     -> rows N       the main window's list rows
 //   text TITLE ID                            -> text TEXT    a control's text in the window
 //   sha PATH  -> sha HEX | sha none      trusted PATH -> trusted 0|1      items -> items N
 //   mkdir PATH                               -> ok | fail
+//   hold-lock | release-lock                 -> ok | fail   the store's lock, as a change holds it
+//   hold-files | release-files               -> ok N | fail  every file of the store held open,
+//                                               readable and writable but not deletable
 //   quit
 #include <SectionMgr.h>
 #include <commctrl.h>
+#include <winternl.h>
 
 #include <cstdio>
 #include <iostream>
@@ -80,6 +85,87 @@ HWND WaitTitled(const std::wstring& title) {
   return nullptr;
 }
 
+// The names of the machine-wide object namespace (the objects named "Global\...") that begin
+// with `prefix`.
+std::vector<std::wstring> GlobalObjectNames(const std::wstring& prefix) {
+  using OpenDirectory = NTSTATUS(NTAPI*)(HANDLE*, ACCESS_MASK, OBJECT_ATTRIBUTES*);
+  using QueryDirectory = NTSTATUS(NTAPI*)(HANDLE, void*, ULONG, BOOLEAN, BOOLEAN, ULONG*, ULONG*);
+  struct DirectoryEntry {
+    UNICODE_STRING name;
+    UNICODE_STRING type;
+  };
+  constexpr ACCESS_MASK kDirectoryQuery = 0x0001;
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const auto open = ZynGetProc<OpenDirectory>(ntdll, "NtOpenDirectoryObject");
+  const auto query = ZynGetProc<QueryDirectory>(ntdll, "NtQueryDirectoryObject");
+  std::vector<std::wstring> names;
+  if (!open || !query) return names;
+  wchar_t path[] = L"\\BaseNamedObjects";
+  UNICODE_STRING pathString = {static_cast<USHORT>(wcslen(path) * sizeof(wchar_t)), sizeof(path), path};
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &pathString, 0, nullptr, nullptr);
+  ZynKernelHandle directory;
+  if (!NT_SUCCESS(open(directory.Receive(), kDirectoryQuery, &attributes))) return names;
+  alignas(8) BYTE buffer[2048];
+  ULONG context = 0;
+  ULONG length = 0;
+  for (BOOLEAN restart = TRUE; query(directory.Get(), buffer, sizeof(buffer), TRUE, restart, &context, &length) == 0;
+       restart = FALSE) {
+    const auto* entry = reinterpret_cast<const DirectoryEntry*>(buffer);
+    const std::wstring name(entry->name.Buffer, entry->name.Length / sizeof(wchar_t));
+    if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+// The quarantine store's lock: every change of the store takes the machine-wide mutex named
+// "ZynStowbin." followed by a code of the store folder. Held, it keeps every restore waiting.
+class StoreLock {
+ public:
+  bool Hold() {
+    if (m_held) return false;
+    const std::vector<std::wstring> names = GlobalObjectNames(L"ZynStowbin.");
+    if (names.size() != 1) return false;  // the one store of the test, opened by the service
+    m_mutex.Reset(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, (L"Global\\" + names[0]).c_str()));
+    m_held = m_mutex && WaitForSingleObject(m_mutex.Get(), kWindowMs) == WAIT_OBJECT_0;
+    return m_held;
+  }
+  bool Release() {
+    if (!m_held) return false;
+    m_held = false;
+    return ReleaseMutex(m_mutex.Get()) != FALSE;
+  }
+  ~StoreLock() { Release(); }
+
+ private:
+  ZynKernelHandle m_mutex;
+  bool m_held = false;
+};
+
+// Every file of the store folder held open as a backup or indexing program holds them: read and
+// written by others, but deleted or replaced by none.
+class StoreFilesHeld {
+ public:
+  int Hold() {
+    const CString folder = CSectionMgr::StoreFolderPath(L"ZynRec");
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW(folder + L"\\*", &found);
+    if (find == INVALID_HANDLE_VALUE) return -1;
+    do {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      ZynKernelHandle file(CreateFileW(folder + L"\\" + found.cFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr));
+      if (file) m_files.push_back(std::move(file));
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return static_cast<int>(m_files.size());
+  }
+  void Release() { m_files.clear(); }
+
+ private:
+  std::vector<ZynKernelHandle> m_files;
+};
+
 class Fixture {
  public:
   Fixture() {
@@ -115,6 +201,7 @@ class Fixture {
     }
     if (command == L"ended") return Ended();
     if (command == L"window") return Rect(WaitTitled(Rest(args)));
+    if (command == L"client") return ClientOrigin(WaitTitled(Rest(args)));
     if (command == L"gone") return Gone(Rest(args));
     if (command == L"rows") return L"rows " + std::to_wstring(Rows());
     if (command == L"text") {
@@ -125,6 +212,16 @@ class Fixture {
     if (command == L"trusted") return L"trusted " + std::to_wstring(Trusted(Rest(args)));
     if (command == L"items") return L"items " + std::to_wstring(StoreItems());
     if (command == L"mkdir") return CreateDirectoryW(Rest(args).c_str(), nullptr) ? L"ok" : L"fail";
+    if (command == L"hold-lock") return m_lock.Hold() ? L"ok" : L"fail";
+    if (command == L"release-lock") return m_lock.Release() ? L"ok" : L"fail";
+    if (command == L"hold-files") {
+      const int held = m_files.Hold();
+      return held > 0 ? L"ok " + std::to_wstring(held) : L"fail";
+    }
+    if (command == L"release-files") {
+      m_files.Release();
+      return L"ok";
+    }
     return L"unknown";
   }
 
@@ -165,6 +262,12 @@ class Fixture {
     if (!window || !GetWindowRect(window, &rect)) return L"none";
     return L"rect " + std::to_wstring(rect.left) + L" " + std::to_wstring(rect.top) + L" " +
            std::to_wstring(rect.right) + L" " + std::to_wstring(rect.bottom);
+  }
+
+  static std::wstring ClientOrigin(HWND window) {
+    POINT origin = {};
+    if (!window || !ClientToScreen(window, &origin)) return L"none";
+    return L"at " + std::to_wstring(origin.x) + L" " + std::to_wstring(origin.y);
   }
 
   static std::wstring Gone(const std::wstring& title) {
@@ -210,6 +313,8 @@ class Fixture {
   bool m_ready = false;
   int m_settled = 0;
   ZynKernelHandle m_viewer;
+  StoreLock m_lock;
+  StoreFilesHeld m_files;
   const std::string m_eicar = enginetest::EicarBytes();
   const std::string m_noise = enginetest::WithPattern(enginetest::NoiseBytes(65536, 7), 30000);
 };

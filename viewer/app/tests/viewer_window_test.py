@@ -1,11 +1,16 @@
 """The quarantine viewer ZynRidad.exe under Xvfb, end to end: the real service quarantines three
 files under protection (the EICAR test file, random bytes carrying a test signature, a file with
-a Chinese name), and the viewer lists, searches, restores, deletes and empties them, driven with
-the real pointer and keyboard (xdotool). The fixture program (viewer_window_fixture.cpp) holds
-the service and answers questions about files, windows and the store. Screenshots in
-screenshots/viewer/: list.png (the three rows as listed), rows.png and search.png (the list as the
-steps leave it), restore.png, restore-missing.png, restore-all.png,
-drop-confirm.png, empty.png."""
+a Chinese name), and more as the steps need them, and the viewer lists, searches, restores
+(to the former place and into a folder picked in the shell's folder browser), restores all
+(to the end, and stopped by its question), deletes (also when the store refuses: the item is
+back at the next start) and empties them, driven with the real pointer and keyboard (xdotool).
+The fixture program (viewer_window_fixture.cpp) holds the service and answers questions about
+files, windows and the store; it can hold the store's lock, so that restores wait while the
+stop question is asked, and the store's files, so that the store refuses a delete.
+Screenshots in screenshots/viewer/: list.png (the three rows as listed), rows.png and
+search.png (the list as the steps leave it), restore.png, restore-missing.png, browse.png (the
+folder browser at the picked folder), restore-picked.png, restore-all.png, refused-delete.png,
+refused-back.png, stop-question.png, restore-all-stopped.png, drop-confirm.png, empty.png."""
 import os
 import re
 import subprocess
@@ -30,6 +35,13 @@ CLOSE = (556, 20)
 # The dialogs' buttons (OK or start at the left, cancel, close, stop or finish at the right).
 DIALOG_LEFT_BUTTON = {"restore": (276, 194), "restore-all": (276, 194), "drop-confirm": (240, 174)}
 DIALOG_RIGHT_BUTTON = {"restore": (364, 194), "restore-all": (364, 194), "drop-confirm": (328, 174)}
+
+# The close box of the restore and restore-all dialogs; the restore dialog's browse button; the
+# shell's folder browser and the stop question by their titles.
+DIALOG_CLOSE = (400, 20)
+BROWSE = (360, 98)
+BROWSER_TITLE = "选择文件夹"
+QUESTION_TITLE = "ZynRidad"
 
 # The main window goes to the screen's top-left corner, the dialogs to its right.
 DIALOG_PLACE = (592, 120)
@@ -175,17 +187,17 @@ def place_window(fixture, title, x, y):
     """Moves the window as a user drags it, and answers its new rectangle. Under Wine on a bare X
     server a window shown over another window of the program keeps the part that overlaps it
     black until it is moved away (measured: moving it back turns that part black again), so the
-    test keeps the dialogs beside the main window; the pointer reaches them all the same."""
+    test keeps the dialogs beside the main window; the pointer reaches them all the same. The X
+    window is the client area: a window with a frame (a message box, the folder browser) has its
+    client area's corner at (x, y) and its frame around it."""
     found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], capture_output=True, text=True,
                            env=dict(os.environ, DISPLAY=zyn_screenshot.session_display())).stdout.split()
     if found:
         xdotool("windowmove", found[0], str(x), str(y))
     deadline = time.monotonic() + 10
-    while True:
-        rect = fixture.window(title)
-        if (rect and rect[:2] == (x, y)) or time.monotonic() > deadline:
-            return rect
+    while fixture.ask(f"client {title}") != f"at {x} {y}" and time.monotonic() < deadline:
         time.sleep(0.1)
+    return fixture.window(title)
 
 
 def host_path(path):
@@ -307,31 +319,167 @@ def run(fixture):
     check(int(fixture.ask("items").split()[1]) == items - 1, "the deleted item left the store")
     viewer.close()
 
-    # Restore-all over three items, one of which cannot go back (a folder stands at its place).
+    # Restore into a folder picked in the folder browser, then restore-all over three items, one
+    # of which cannot go back (a folder stands at its place), then a delete the store refuses.
     second, second_sha = fixture.quarantine("second.com", "eicar", "e")
-    blocked, _ = fixture.quarantine("blocked.com", "eicar", "d")
-    fixture.ask(f"mkdir {blocked}")
+    blocked, blocked_sha = fixture.quarantine("blocked.com", "eicar", "d")
+    chosen, chosen_sha = fixture.quarantine("chosen.com", "eicar", "p")
     viewer = Viewer(fixture, int(fixture.ask("items").split()[1]))
-    rows_before = fixture.rows()
-    viewer.click(*RESTORE_ALL)
-    dialog = viewer.dialog("全部恢复")
-    viewer.click(*DIALOG_LEFT_BUTTON["restore-all"], origin=dialog)
+    restore_to_picked_folder(viewer, chosen, chosen_sha)
+    fixture.ask(f"mkdir {blocked}")
+    restore_all(viewer, [(second, second_sha), (chinese, chinese_sha)])
+    os.rmdir(host_path(blocked))
+    refused_delete(viewer)
+
+    # The refused item is listed again, and restore-all over it and two more is stopped.
+    later, later_sha = fixture.quarantine("later.com", "eicar", "f")
+    last, _ = fixture.quarantine("last.com", "eicar", "g")
+    viewer = Viewer(fixture, 3)
+    check(int(fixture.ask("items").split()[1]) == 3, "the item whose delete was refused is in the store")
+    Screen("viewer/refused-back.png")
+    stopped_restore_all(viewer, [(blocked, blocked_sha), (later, later_sha)], [last])
+    empty_all(viewer)
+    viewer.close()
+
+
+def restore_to_picked_folder(viewer, path, sha):
+    """The newest row restored into the folder "picked" beside the item's own folders, chosen in
+    the shell's folder browser with the keyboard: down the tree from the desktop to My Computer,
+    drive C:, the work folder at its root, then the folder, typed as the tree's incremental
+    search finds it."""
+    fixture = viewer.fixture
+    work = path[:path.rindex("\\", 0, path.rindex("\\"))]
+    picked = work + "\\picked"
+    check(fixture.ask(f"mkdir {picked}") == "ok", "the folder to pick is made")
+    items = int(fixture.ask("items").split()[1])
+    _, rows = viewer.rows_on_screen("viewer/rows.png")
+    viewer.click_link(rows, 0, RESTORE_X)
+    dialog = viewer.dialog("恢复文件")
+    viewer.click(*BROWSE, origin=dialog)
+    if not fixture.window(BROWSER_TITLE):
+        sys.exit("the folder browser did not show")
+    place_window(fixture, BROWSER_TITLE, DIALOG_PLACE[0], DIALOG_PLACE[1] + 240)
+    # The desktop's entries: the root folder, the recycle bin, the documents, My Computer.
+    for key in ("Down", "Down", "Down", "Down", "Right", "Down", "Right"):
+        xdotool("key", key)
+        time.sleep(0.2)
+    type_text(work[3:])
+    xdotool("key", "Right")
+    type_text("picked")
+    Screen("viewer/browse.png")
+    xdotool("key", "Return")
+    check(fixture.ask(f"gone {BROWSER_TITLE}") == "gone", "the folder browser closes")
+    check(fixture.ask("text 恢复文件 1001") == "text " + picked, "the picked folder is in the restore dialog")
+    Screen("viewer/restore-picked.png")
+    viewer.click(*DIALOG_LEFT_BUTTON["restore"], origin=dialog)
+    check(fixture.ask("gone 恢复文件") == "gone", "the restore dialog closes")
+    fixture.wait_rows(items - 1)
+    landed = picked + path[path.rindex("\\"):]
+    check(fixture.ask(f"sha {landed}") == f"sha {sha}", "the file landed in the picked folder, byte for byte")
+    check(fixture.ask(f"sha {path}") == "sha none", "nothing came back at the former place")
+    check(int(fixture.ask("items").split()[1]) == items - 1, "the restored item left the store")
+    check(fixture.ask(f"trusted {landed}") == "trusted 1", "the file in the picked folder is on the trusted list")
+
+
+def wait_summary(fixture):
     summary = ""
     for _ in range(100):
         summary = fixture.ask("text 全部恢复 1900")
         if "操作完成" in summary:
             break
         time.sleep(0.2)
+    return summary
+
+
+def restore_all(viewer, restored):
+    """Restore-all over every row; one of them cannot go back and keeps its row."""
+    fixture = viewer.fixture
+    rows_before = fixture.rows()
+    viewer.click(*RESTORE_ALL)
+    dialog = viewer.dialog("全部恢复")
+    viewer.click(*DIALOG_LEFT_BUTTON["restore-all"], origin=dialog)
+    summary = wait_summary(fixture)
     check(summary == f"text 操作完成!恢复成功 {rows_before - 1} 个文件，失败 1 个。", f"the summary: {summary}")
     Screen("viewer/restore-all.png")
     viewer.click(*DIALOG_RIGHT_BUTTON["restore-all"], origin=dialog)
     check(fixture.ask("gone 全部恢复") == "gone", "finish closes the dialog")
     check(fixture.rows() == 1, "the item that could not go back keeps its row")
-    check(fixture.ask(f"sha {second}") == f"sha {second_sha}", "restore-all brought the file back")
-    check(fixture.ask(f"sha {chinese}") == f"sha {chinese_sha}", "restore-all brought the Chinese file back")
-    os.rmdir(host_path(blocked))
+    for path, sha in restored:
+        check(fixture.ask(f"sha {path}") == f"sha {sha}", f"restore-all brought {path} back")
 
-    # Empty all asks once and empties the store.
+
+def refused_delete(viewer):
+    """The store's files held open by another program: the delete's row goes all the same, the
+    item stays in the store."""
+    fixture = viewer.fixture
+    items = int(fixture.ask("items").split()[1])
+    check(fixture.ask("hold-files").startswith("ok"), "the store's files are held")
+    _, rows = viewer.rows_on_screen("viewer/rows.png")
+    viewer.click_link(rows, 0, DELETE_X)
+    fixture.wait_rows(0, timeout=5)
+    Screen("viewer/refused-delete.png")
+    check(int(fixture.ask("items").split()[1]) == items, "the refused item stays in the store")
+    viewer.close()
+    fixture.ask("release-files")
+
+
+def ask_stop(viewer, dialog, button):
+    """Presses the button and moves the stop question beside the dialog."""
+    viewer.click(*button, origin=dialog)
+    if not viewer.fixture.window(QUESTION_TITLE):
+        sys.exit("the stop question did not show")
+    place_window(viewer.fixture, QUESTION_TITLE, DIALOG_PLACE[0], DIALOG_PLACE[1] + 240)
+
+
+def answer_question(fixture, key):
+    xdotool("key", key)
+    check(fixture.ask(f"gone {QUESTION_TITLE}") == "gone", f"{key} answers the stop question")
+
+
+def stopped_restore_all(viewer, restored, left):
+    """Restore-all stopped by its question while the store keeps each restore waiting (its lock
+    held). The dialog's close box asks first, and Cancel on that question goes on. The stop
+    button's question comes while the oldest item's restore waits: that restore is finished, and
+    its row goes, while the question is open; Cancel goes on. OK while the next restore waits:
+    the window waits for it, its row goes all the same, and the newest item counts as a failure,
+    staying in the store and off the trusted list."""
+    fixture = viewer.fixture
+    viewer.click(*RESTORE_ALL)
+    dialog = viewer.dialog("全部恢复")
+    check(fixture.ask("hold-lock") == "ok", "the store's lock is held")
+    viewer.click(*DIALOG_LEFT_BUTTON["restore-all"], origin=dialog)
+    ask_stop(viewer, dialog, DIALOG_CLOSE)
+    answer_question(fixture, "Escape")
+    check(fixture.window("全部恢复") is not None, "the dialog stays open")
+
+    ask_stop(viewer, dialog, DIALOG_RIGHT_BUTTON["restore-all"])
+    check(fixture.ask("release-lock") == "ok", "the store's lock is let go")
+    fixture.wait_rows(2, timeout=10)
+    Screen("viewer/stop-question.png")
+    check(fixture.window(QUESTION_TITLE) is not None, "the restored item's row went while the question is open")
+    check(fixture.ask("hold-lock") == "ok", "the store's lock is held again")
+    answer_question(fixture, "Escape")
+
+    ask_stop(viewer, dialog, DIALOG_RIGHT_BUTTON["restore-all"])
+    answer_question(fixture, "Return")
+    check(fixture.ask("release-lock") == "ok", "the store's lock is let go while the window waits")
+    summary = wait_summary(fixture)
+    check(summary == "text 操作完成!恢复成功 2 个文件，失败 1 个。", f"the summary after the stop: {summary}")
+    Screen("viewer/restore-all-stopped.png")
+    check(fixture.rows() == 1, "the item not restored keeps its row")
+    check(fixture.ask("items") == "items 1", "the item not restored stays in the store")
+    for path, sha in restored:
+        check(fixture.ask(f"sha {path}") == f"sha {sha}", f"{path} stays restored")
+    for path in left:
+        check(fixture.ask(f"sha {path}") == "sha none", f"{path} stays quarantined")
+        check(fixture.ask(f"trusted {path}") == "trusted 0", f"{path} is not left on the trusted list")
+    viewer.click(*DIALOG_RIGHT_BUTTON["restore-all"], origin=dialog)  # finish
+    check(fixture.ask("gone 全部恢复") == "gone", "finish closes the dialog")
+
+
+def empty_all(viewer):
+    """Empty all asks once and empties the store."""
+    fixture = viewer.fixture
     viewer.click(*EMPTY_ALL)
     dialog = viewer.dialog("清空隔离区")
     Screen("viewer/drop-confirm.png")
@@ -340,7 +488,6 @@ def run(fixture):
     fixture.wait_rows(0, timeout=5)
     check(fixture.ask("items") == "items 0", "the store is empty")
     Screen("viewer/empty.png")
-    viewer.close()
 
 
 if __name__ == "__main__":
