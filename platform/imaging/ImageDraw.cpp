@@ -159,6 +159,13 @@ void DrawImageAt(const FCObjImage& image, HDC dc, int x, int y) {
   DrawImage(image, dc, x, y, x + image.Width(), y + image.Height());
 }
 
+void DrawImageBlendedOrCopied(const FCObjImage& image, HDC dc, const RECT& rect) {
+  if (image.ColorBits() == 32)
+    AlphaDrawImage(image, dc, rect.left, rect.top, rect.right, rect.bottom, kMaxOpacity);
+  else
+    DrawImage(image, dc, rect.left, rect.top, rect.right, rect.bottom);
+}
+
 void AlphaDrawImage(const FCObjImage& image, HDC dc, int left, int top, int right, int bottom, int opacity) {
   opacity = std::clamp(opacity, 0, kMaxOpacity);
   if (!Drawable(image, dc, left, top, right, bottom) || opacity == 0) return;

@@ -16,6 +16,9 @@ void DrawImageAt(const FCObjImage& image, HDC dc, int x, int y);
 // by its alpha times opacity / 100 (0 to 100; outside values are clamped), source over. Images
 // without an alpha channel blend as opaque ones, by the opacity alone.
 void AlphaDrawImage(const FCObjImage& image, HDC dc, int left, int top, int right, int bottom, int opacity);
+// The image into the rectangle as skins draw pictures: blended by its alpha channel at full
+// opacity when it has 32 bits per pixel, else copied (DrawImage).
+void DrawImageBlendedOrCopied(const FCObjImage& image, HDC dc, const RECT& rect);
 
 // A new bitmap compatible with the screen, of the image's size, holding the image; the caller
 // owns it (DeleteObject). Null for an invalid image.

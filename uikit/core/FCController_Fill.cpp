@@ -63,11 +63,7 @@ void FCController_Fill::DrawFill(HDC dc, const RECT& rect, const FCController_Co
   } else {
     picture.SetFromRef(m_image);
   }
-  const FCObjImage& image = *picture.GetImage();
-  if (image.ColorBits() == 32)
-    AlphaDrawImage(image, dc, rect.left, rect.top, rect.right, rect.bottom, 100);
-  else
-    DrawImage(image, dc, rect.left, rect.top, rect.right, rect.bottom);
+  DrawImageBlendedOrCopied(*picture.GetImage(), dc, rect);
 }
 
 // --- FCController_2BK -------------------------------------------------------------------------

@@ -6,12 +6,6 @@
 
 #include "FCImageCache.h"
 
-namespace {
-
-const int kFullOpacity = 100;
-
-}  // namespace
-
 void DrawItemImage(const FCObjImage& image, HDC dc, const RECT& rect, const FCController_ColorScheme& scheme) {
   if (!image.IsValidImage()) return;
   FCImageHolder picture;
@@ -22,11 +16,7 @@ void DrawItemImage(const FCObjImage& image, HDC dc, const RECT& rect, const FCCo
   } else {
     picture.Set(&image);
   }
-  const FCObjImage& drawn = *picture.GetImage();
-  if (drawn.ColorBits() == 32)
-    AlphaDrawImage(drawn, dc, rect.left, rect.top, rect.right, rect.bottom, kFullOpacity);
-  else
-    DrawImage(drawn, dc, rect.left, rect.top, rect.right, rect.bottom);
+  DrawImageBlendedOrCopied(*picture.GetImage(), dc, rect);
 }
 
 bool FCSameText(const _bstr_t& a, const _bstr_t& b) { return std::wcscmp(FCTextOf(a), FCTextOf(b)) == 0; }

@@ -19,14 +19,6 @@ void DrawSingleLine(CDC* dc, const wchar_t* text, const RECT& rect, COLORREF col
   FCDrawControlText(dc, text, -1, rect, kSingleLine | extraFormat, colour, font);
 }
 
-void DrawImageBlendedOrCopied(const FCObjImage& image, HDC dc, const RECT& rect) {
-  if (!image.IsValidImage()) return;
-  if (image.ColorBits() == 32)
-    AlphaDrawImage(image, dc, rect.left, rect.top, rect.right, rect.bottom, 100);
-  else
-    DrawImage(image, dc, rect.left, rect.top, rect.right, rect.bottom);
-}
-
 BOOL CreateBoldWindowFont(CWnd* wnd, CFont* font) {
   LOGFONTW logFont;
   if (!GetWindowLogFont(wnd, &logFont)) return FALSE;

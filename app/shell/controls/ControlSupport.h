@@ -25,10 +25,6 @@ inline void DrawSingleLine(CDC* dc, const _bstr_t& text, const RECT& rect, COLOR
   DrawSingleLine(dc, text.length() ? static_cast<const wchar_t*>(text) : L"", rect, colour, font, extraFormat);
 }
 
-// The image into the rectangle: blended by its alpha channel at full opacity when it has 32 bits
-// per pixel, else copied. Nothing for an invalid image.
-void DrawImageBlendedOrCopied(const FCObjImage& image, HDC dc, const RECT& rect);
-
 // Makes `font` a copy of the window's font (WM_GETFONT; the stock GUI font when it has none) with
 // the weight or the underline changed. FALSE, and `font` empty, when it cannot be made.
 BOOL CreateBoldWindowFont(CWnd* wnd, CFont* font);

@@ -1,5 +1,7 @@
 #include "MySliderCtrl.h"
 
+#include <ImageDraw.h>
+
 #include "ControlSupport.h"
 
 CRect CMySliderCtrl::GetThumbPlace() {

@@ -1,5 +1,7 @@
 #include "WndIcoTextButton.h"
 
+#include <ImageDraw.h>
+
 #include "ControlSupport.h"
 #include "FCDCState.h"
 
