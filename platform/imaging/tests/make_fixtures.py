@@ -3,8 +3,8 @@
 
     make_fixtures.py OUT_DIR
 
-BMP files are written here byte by byte, every variant the decoder reads; PNG, TGA, JPEG and GIF
-files are made by ImageMagick from the same source pixels. Each good file comes with the pixels
+BMP and TGA files are written here byte by byte, every variant the decoder reads; PNG, JPEG and
+GIF files are made by ImageMagick from the same source pixels. Each good file comes with the pixels
 a decoder must give (NAME.rgba: red, green, blue, alpha per pixel, rows from the top) and the
 manifest line
 
@@ -391,28 +391,61 @@ def garbage_idat(png):
     return png_join([(k, bytes(range(256)) * 4 if k == b"IDAT" else d) for k, d in png_chunks(png)])
 
 
+def tga_packets(row):
+    """A row's pixels (byte strings) as TGA run-length packets: runs of two or more equal pixels
+    as run packets, the rest as raw packets, at most 128 pixels each."""
+    out, at = bytearray(), 0
+    while at < len(row):
+        run = 1
+        while at + run < len(row) and run < 128 and row[at + run] == row[at]:
+            run += 1
+        if run > 1:
+            out += bytes([0x80 | (run - 1)]) + row[at]
+            at += run
+            continue
+        raw = 1
+        while at + raw < len(row) and raw < 128 and not (at + raw + 1 < len(row) and row[at + raw] == row[at + raw + 1]):
+            raw += 1
+        out += bytes([raw - 1]) + b"".join(row[at:at + raw])
+        at += raw
+    return bytes(out)
+
+
+def tga_file(picture, kind, top):
+    """A TGA file of the picture: type 1 or 9 (mapped on COLORS16), 2 or 10 (24 bits, or 32 with
+    alpha when the picture has any), 3 or 11 (grey); rows from the top when `top`."""
+    base = kind & 7
+    has_alpha = base == 2 and any(p[3] != 255 for row in picture for p in row)
+    if base == 1:
+        encode, depth = lambda p: bytes([COLORS16.index(p[:3])]), 8
+    elif base == 3:
+        encode, depth = lambda p: bytes([p[0]]), 8
+    else:
+        depth = 32 if has_alpha else 24
+        encode = lambda p: bytes([p[2], p[1], p[0]] + ([p[3]] if has_alpha else []))
+    colour_map = b"".join(bytes([b, g, r]) for (r, g, b) in COLORS16) if base == 1 else b""
+    descriptor = (8 if has_alpha else 0) | (0x20 if top else 0)
+    header = struct.pack("<BBBHHBHHHHBB", 0, 1 if base == 1 else 0, kind, 0, len(COLORS16) if base == 1 else 0,
+                         24 if base == 1 else 0, 0, 0, W, H, depth, descriptor)
+    rows = [[encode(p) for p in row] for row in (picture if top else reversed(picture))]
+    body = b"".join(tga_packets(row) if kind & 8 else b"".join(row) for row in rows)
+    return header + colour_map + body
+
+
 def make_tgas(fx):
-    # This ImageMagick writes the rows top first whatever origin it records, so the bottom-origin
-    # files are written from a flipped picture and the top-origin ones with -orient TopLeft.
-    bottom, top = ["-flip"], ["-orient", "TopLeft"]
-    # name, picture, decoded depth, TGA image type, options
+    # name, picture, decoded depth, TGA image type, rows from the top
     cases = [
-        ("rgb24.tga", OPAQUE, 24, 2, bottom + ["-compress", "None"]),
-        ("rgba32_top.tga", SOURCE, 32, 2, top + ["-compress", "None"]),
-        ("rgba32_rle.tga", SOURCE, 32, 10, bottom + ["-compress", "RLE"]),
-        ("rgb24_rle_top.tga", OPAQUE, 24, 10, top + ["-compress", "RLE"]),
-        ("grey.tga", GREY, 8, 3, bottom + ["-type", "Grayscale", "-compress", "None"]),
-        ("grey_rle.tga", GREY, 8, 11, bottom + ["-type", "Grayscale", "-compress", "RLE"]),
-        ("mapped.tga", FEW_COLORS, 8, 1, bottom + ["-type", "Palette", "-compress", "None"]),
-        ("mapped_rle.tga", FEW_COLORS, 8, 9, bottom + ["-type", "Palette", "-compress", "RLE"]),
+        ("rgb24.tga", OPAQUE, 24, 2, False),
+        ("rgba32_top.tga", SOURCE, 32, 2, True),
+        ("rgba32_rle.tga", SOURCE, 32, 10, False),
+        ("rgb24_rle_top.tga", OPAQUE, 24, 10, True),
+        ("grey.tga", GREY, 8, 3, False),
+        ("grey_rle.tga", GREY, 8, 11, False),
+        ("mapped.tga", FEW_COLORS, 8, 1, False),
+        ("mapped_rle.tga", FEW_COLORS, 8, 9, False),
     ]
-    for name, picture, bpp, kind, options in cases:
-        convert(fx, picture, name, *options, source="rgba" if bpp == 32 else "rgb")
-        with open(fx.path(name), "rb") as f:
-            written = f.read(3)[2]
-        if written != kind:
-            sys.exit(f"ImageMagick wrote {name} as TGA type {written}, not {kind}")
-        fx.good(name, None, bpp, picture)
+    for name, picture, bpp, kind, top in cases:
+        fx.good(name, tga_file(picture, kind, top), bpp, picture)
     # Right-to-left columns: the bottom-origin file with each row reversed and the flag set.
     with open(fx.path("rgb24.tga"), "rb") as f:
         tga = bytearray(f.read())
