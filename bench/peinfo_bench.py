@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Times ZBPEInfo::GetInfo (every item) and pefile's full parse on the same files: the build's
 programs and DLLs (test and bench executables left out) and a set of the Wine prefix's system
-DLLs. Beside it, our time without the trust check and the signer details, whose catalogue hash
-(the system's computation over the whole file) is most of Wine's share. Prints "ratio: X" last.
+DLLs. Beside it, our time without the trust check and the signer details, and the time of the
+system's catalogue hash alone (WinTrust's computation over the whole file, which the trust check
+asks for and which is most of Wine's share): pefile's time over that is the highest ratio any
+information call with the trust check could reach here. Prints "ratio: X" last.
 
     peinfo_bench.py SOURCE_DIR BUILD_DIR
 """
@@ -45,7 +47,7 @@ def ours_seconds(top, build, paths):
     out = subprocess.run(['bash', '-c', script, 'wine', exe, str(ROUNDS)] + windows, capture_output=True, text=True,
                          check=True).stdout
     values = dict(line.split(': ', 1) for line in out.splitlines() if ': ' in line)
-    return float(values['seconds']), float(values['without trust'])
+    return float(values['seconds']), float(values['without trust']), float(values['catalogue hash'])
 
 
 def main():
@@ -53,11 +55,12 @@ def main():
     paths = files(build)
     mb = sum(os.path.getsize(p) for p in paths) / 1e6
     print(f'{len(paths)} files, {mb:.1f} MB, {ROUNDS} rounds')
-    ours, without_trust = ours_seconds(top, build, paths)
+    ours, without_trust, catalogue_hash = ours_seconds(top, build, paths)
     theirs = pefile_seconds(paths)
     print(f'GetInfo (every item): {ours:.3f} s')
     print(f'GetInfo without the trust check and signer: {without_trust:.3f} s '
           f'(pefile / that: {theirs / without_trust:.1f})')
+    print(f'the system\'s catalogue hash alone: {catalogue_hash:.3f} s (pefile / that: {theirs / catalogue_hash:.1f})')
     print(f'pefile (full parse):  {theirs:.3f} s')
     print(f'ratio: {theirs / ours:.1f}')
 

@@ -4,10 +4,12 @@
 //   skinned_window_bench.exe SAMPLES_ROOT REPORT
 // Runs in a Wine virtual desktop (bench/skinned_window.sh), where standard output does not reach
 // the caller: writes "plain_ms: X", "skinned_ms: Y" (the best of the rounds, 100 dialogs each,
-// the two kinds alternating) and "ratio: plain / skinned" to REPORT. Beside them the times of
-// the best round's phases per dialog, and the cost of one tooltip window (a top-level window),
-// created and destroyed alone: the owner-drawn controls build one when the pointer first
-// enters them, and rebuild it as they are sized or scrolled once it exists.
+// the kinds alternating) and "ratio: plain / skinned" to REPORT. Beside them the times of the
+// best round's phases per dialog; the same dialog class on a template that holds the eight
+// controls as standard windows, without a skin, which isolates what the skin adds to a dialog
+// that has its controls; and the cost of one tooltip window (a top-level window), created and
+// destroyed alone: the owner-drawn controls build one when the pointer first enters them, and
+// rebuild it as they are sized or scrolled once it exists.
 #include <windows.h>
 
 #include <cstdio>
@@ -43,8 +45,8 @@ struct RoundTimes {
   double Total() const { return create + show + paint + destroy; }
 };
 
-// kDialogs dialogs of the skin file ("" for none); false on failure.
-bool Round(const wchar_t* skinFile, RoundTimes* times) {
+// kDialogs dialogs of the template and the skin file ("" for none); false on failure.
+bool Round(UINT templateId, const wchar_t* skinFile, RoundTimes* times) {
   for (int i = 0; i < kDialogs; ++i) {
     double mark = Seconds();
     const auto lap = [&mark](double* phase) {
@@ -54,7 +56,7 @@ bool Round(const wchar_t* skinFile, RoundTimes* times) {
     };
     {
       CSkinnedTestDialog dialog(skinFile);
-      if (!dialog.Create(IDD_SKINNED_TEST)) return false;
+      if (!dialog.Create(templateId)) return false;
       lap(&times->create);
       dialog.ShowWindow(SW_SHOWNOACTIVATE);
       lap(&times->show);
@@ -95,12 +97,18 @@ int wmain(int argc, wchar_t** argv) {
   uikittest::InstallTestCtrlFactory();
   if (!SelectSkin(L"Default", 2052)) return 5;
   uikittest::RecordingNotifyIcon shell;  // the dialogs' tray hook: no shell calls
-  RoundTimes plain, skinned;
+  RoundTimes plain, skinned, controls;
+  const auto keepBest = [](int round, const RoundTimes& times, RoundTimes* best) {
+    if (round == 0 || times.Total() < best->Total()) *best = times;
+  };
   for (int round = 0; round < kRounds; ++round) {
-    RoundTimes p, s;
-    if (!Round(L"", &p) || !Round(L"Test.xml", &s)) return 3;
-    if (round == 0 || p.Total() < plain.Total()) plain = p;
-    if (round == 0 || s.Total() < skinned.Total()) skinned = s;
+    RoundTimes p, s, c;
+    if (!Round(IDD_SKINNED_TEST, L"", &p) || !Round(IDD_SKINNED_TEST, L"Test.xml", &s) ||
+        !Round(IDD_PLAIN_CONTROLS_TEST, L"", &c))
+      return 3;
+    keepBest(round, p, &plain);
+    keepBest(round, s, &skinned);
+    keepBest(round, c, &controls);
   }
   const double tooltip = TooltipWindow();
   if (tooltip < 0) return 3;
@@ -112,6 +120,8 @@ int wmain(int argc, wchar_t** argv) {
   std::fprintf(report, "per_dialog_ms plain / skinned: create %.2f / %.2f, show %.2f / %.2f, paint %.2f / %.2f, destroy %.2f / %.2f\n",
                perDialog(plain.create), perDialog(skinned.create), perDialog(plain.show), perDialog(skinned.show),
                perDialog(plain.paint), perDialog(skinned.paint), perDialog(plain.destroy), perDialog(skinned.destroy));
+  std::fprintf(report, "per_dialog_ms with the eight controls as standard windows, no skin: %.2f (that / skinned: %.2f)\n",
+               perDialog(controls.Total()), controls.Total() / skinned.Total());
   std::fprintf(report,
                "tooltip_window_ms: %.2f (the controls build theirs when the pointer first enters them)\n"
                "ratio: %.2f\n",

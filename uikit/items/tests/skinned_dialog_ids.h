@@ -4,6 +4,7 @@
 
 #define IDD_SKINNED_TEST 100
 #define IDI_TEST_SHIELD 101
+#define IDD_PLAIN_CONTROLS_TEST 102
 
 // Controls (ctrl_id).
 #define IDC_TEST_NAME 1001
