@@ -69,7 +69,7 @@ if [ -z "$person_display" ]; then
   shot="$build/screenshots/run/zynvg.png"
   mkdir -p "$(dirname "$shot")"
   sleep 0.5  # Wine hands the painted window to the X server shortly after the paint
-  xwd -root -silent -display "$DISPLAY" | convert xwd:- "$shot"
+  import -silent -window root "$shot"
   echo "Screenshot: $shot"
   echo "Watch and use it live: x11vnc -display $DISPLAY -localhost -nopw -forever"
   echo "  then point any VNC viewer at localhost:5900."

@@ -7,7 +7,7 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
 PKGS=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools cmake ninja-build
-      wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick fonts-wqy-microhei fonts-wine
+      wine wine32:i386 wine64 xvfb xauth imagemagick fonts-wqy-microhei fonts-wine
       googletest python3 python3-cryptography openssl osslsigncode locales dpkg-dev
       build-essential tcl sqlite3 python3-pefile clamav python3-pil xdotool x11vnc unzip)
 

@@ -24,14 +24,21 @@ def session_display(build=None):
     return match.group(1)
 
 
+def window_png(window="root", build=None):
+    """The PNG bytes of an X window of the session (the whole screen by default). ImageMagick
+    reads the window alone; xwd walks every window on the screen first and exits on an X error
+    when another program's window goes away meanwhile, as happens while other tests run."""
+    return subprocess.run(["import", "-silent", "-window", window, "png:-"], check=True, stdout=subprocess.PIPE,
+                          env={**os.environ, "DISPLAY": session_display(build)}).stdout
+
+
 def capture_screen(name, build=None):
     """Saves the whole screen as BUILD/screenshots/<name> (a .png path) and answers its path."""
     build = build or os.environ["ZYN_BINARY_DIR"]
     png = os.path.join(build, "screenshots", name)
     os.makedirs(os.path.dirname(png), exist_ok=True)
-    xwd = subprocess.run(["xwd", "-root", "-silent", "-display", session_display(build)],
-                         check=True, capture_output=True).stdout
-    subprocess.run(["convert", "xwd:-", png], input=xwd, check=True)
+    with open(png, "wb") as out:
+        out.write(window_png(build=build))
     return png
 
 

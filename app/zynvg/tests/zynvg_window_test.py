@@ -85,9 +85,7 @@ def capture_over(name, line, label="app"):
     box, window = rect(line), line.split()[5]
     png = zyn_screenshot.capture_screen(label + "/" + name)
     if int(window, 16):
-        xwd = subprocess.run(["xwd", "-id", window, "-silent", "-display", zyn_screenshot.session_display()],
-                             check=True, capture_output=True).stdout
-        over = subprocess.run(["convert", "xwd:-", "png:-"], input=xwd, check=True, capture_output=True).stdout
+        over = zyn_screenshot.window_png(window)
         with Image.open(png) as screen, Image.open(io.BytesIO(over)) as picture:
             composed = screen.convert("RGB")
             under = composed.crop(box)
