@@ -190,14 +190,23 @@ def place_window(fixture, title, x, y):
     test keeps the dialogs beside the main window; the pointer reaches them all the same. The X
     window is the client area: a window with a frame (a message box, the folder browser) has its
     client area's corner at (x, y) and its frame around it."""
+    deadline = time.monotonic() + 10
+    moved = False
+    while fixture.ask(f"client {title}") != f"at {x} {y}" and time.monotonic() < deadline:
+        if not moved:
+            moved = move_x_window(title, x, y)
+        time.sleep(0.1)
+    return fixture.window(title)
+
+
+def move_x_window(title, x, y):
+    """Moves the X window with that name; False when none was found. The search walks every window
+    on the screen and fails when another program's window goes away meanwhile, so callers ask again."""
     found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], capture_output=True, text=True,
                            env=dict(os.environ, DISPLAY=zyn_screenshot.session_display())).stdout.split()
     if found:
         xdotool("windowmove", found[0], str(x), str(y))
-    deadline = time.monotonic() + 10
-    while fixture.ask(f"client {title}") != f"at {x} {y}" and time.monotonic() < deadline:
-        time.sleep(0.1)
-    return fixture.window(title)
+    return bool(found)
 
 
 def host_path(path):
